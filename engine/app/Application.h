@@ -1,0 +1,76 @@
+#pragma once
+// Application: runs the World's frame loop from start-up to quit.
+//
+// Start-up: the World is made current, start-up hooks run, then the first
+// scene is made. Each step runs one World frame: on the virtual clock when
+// headless (exactly 1/60 s a frame, so a run with the same seed and input
+// repeats exactly), otherwise on the real clock. The loop ends when Quit()
+// is called (after the frame in progress) or when the frame or time limit is
+// reached; then every component gets OnQuit and the World is torn down.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+struct AppOptions {
+    bool headless = true;
+    std::int64_t frames = -1;  // stop after this many frames (−1: no limit)
+    double seconds = -1;       // stop after this much unscaled time (−1: no limit)
+    std::optional<std::uint64_t> seed;
+};
+
+class Application {
+public:
+    static constexpr double kVirtualFrame = 1.0 / 60.0;
+
+    explicit Application(AppOptions options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Makes the first scene; by default an empty one called "Main". Scene
+    // loading replaces it with the build list's first scene.
+    void FirstScene(std::function<void(World&)> make) { m_firstScene = std::move(make); }
+
+    // Start-up, the loop, quit. Returns the process exit status.
+    int Run();
+    // Start-up only (Run does it); for callers that step by hand.
+    void Start();
+    // One frame.
+    void Step();
+    // OnQuit for every component; the World stays until the Application goes.
+    void Shutdown();
+
+    World& GetWorld() { return *m_world; }
+    const AppOptions& Options() const { return m_options; }
+    std::int64_t FramesRun() const { return m_framesRun; }
+
+    // The running application, or nullptr.
+    static Application* Current() { return s_current; }
+    // Asks the loop to stop after the current frame.
+    static void Quit();
+    // True once quitting has begun (OnQuit is running or has run).
+    static bool IsQuitting();
+
+private:
+    bool LimitReached() const;
+
+    static inline Application* s_current = nullptr;
+
+    AppOptions m_options;
+    std::unique_ptr<World> m_world;
+    std::function<void(World&)> m_firstScene;
+    bool m_started = false;
+    bool m_quitRequested = false;
+    bool m_shutDown = false;
+    std::int64_t m_framesRun = 0;
+    double m_elapsed = 0;
+    double m_lastRealTime = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "engine/core/DataAsset.h"
+
+namespace engine {
+
+TOLM_REFLECT(DataAsset, "engine.DataAsset") {}
+
+}  // namespace engine

@@ -1,0 +1,250 @@
+#include "engine/core/Reflection.h"
+
+#include <cmath>
+#include <sstream>
+#include <unordered_map>
+
+namespace engine {
+namespace {
+
+struct TypeTable {
+    std::vector<const TypeInfo*> all;
+    std::unordered_map<std::string_view, const TypeInfo*> byFullName;
+    // Short names shared by several classes map to nullptr.
+    std::unordered_map<std::string_view, const TypeInfo*> byShortName;
+};
+
+TypeTable& Table() {
+    static TypeTable table;
+    return table;
+}
+
+bool IsFinite(const Value& v) {
+    if (auto* d = std::get_if<double>(&v)) return std::isfinite(*d);
+    if (auto* v2 = std::get_if<Vector2>(&v)) return std::isfinite(v2->x) && std::isfinite(v2->y);
+    if (auto* v3 = std::get_if<Vector3>(&v)) return IsFinite(*v3);
+    if (auto* v4 = std::get_if<Vector4>(&v))
+        return std::isfinite(v4->x) && std::isfinite(v4->y) && std::isfinite(v4->z) && std::isfinite(v4->w);
+    if (auto* q = std::get_if<Quaternion>(&v)) return IsFinite(*q);
+    if (auto* c = std::get_if<Color>(&v))
+        return std::isfinite(c->r) && std::isfinite(c->g) && std::isfinite(c->b) && std::isfinite(c->a);
+    if (auto* r = std::get_if<Rect>(&v))
+        return std::isfinite(r->x) && std::isfinite(r->y) && std::isfinite(r->width) && std::isfinite(r->height);
+    return true;
+}
+
+}  // namespace
+
+const TypeInfo& Object::StaticType() {
+    static const TypeInfo& info = ClassAccess::Build<Object>("engine.Object", nullptr);
+    return info;
+}
+
+static const detail::TypeRegistrar g_objectRegistrar(&Object::StaticType);
+
+// --- enums and records -------------------------------------------------------
+
+const std::string* EnumInfo::NameOf(std::int64_t value) const {
+    for (const auto& [name, v] : values)
+        if (v == value) return &name;
+    return nullptr;
+}
+
+std::optional<std::int64_t> EnumInfo::ValueOf(std::string_view name) const {
+    for (const auto& [n, v] : values)
+        if (n == name) return v;
+    return std::nullopt;
+}
+
+const FieldInfo* RecordInfo::FindField(std::string_view name) const {
+    for (const FieldInfo& f : fields)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+// --- values ------------------------------------------------------------------
+
+std::string DescribeValue(const Value& value) {
+    std::ostringstream out;
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>)
+                out << "none";
+            else if constexpr (std::is_same_v<V, bool>)
+                out << (v ? "true" : "false");
+            else if constexpr (std::is_same_v<V, std::int64_t> || std::is_same_v<V, double>)
+                out << v;
+            else if constexpr (std::is_same_v<V, std::string>)
+                out << '"' << v << '"';
+            else if constexpr (std::is_same_v<V, Vector2>)
+                out << "(" << v.x << ", " << v.y << ")";
+            else if constexpr (std::is_same_v<V, Vector3>)
+                out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+            else if constexpr (std::is_same_v<V, Vector4> || std::is_same_v<V, Quaternion>)
+                out << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")";
+            else if constexpr (std::is_same_v<V, Color>)
+                out << "rgba(" << v.r << ", " << v.g << ", " << v.b << ", " << v.a << ")";
+            else if constexpr (std::is_same_v<V, Rect>)
+                out << "rect(" << v.x << ", " << v.y << ", " << v.width << ", " << v.height << ")";
+            else if constexpr (std::is_same_v<V, Ref<Object>>) {
+                Object* o = v.Get();
+                out << (o ? std::string(o->GetType().Name()) + " '" + std::string(o->Name()) + "'" : "none");
+            }
+        },
+        value);
+    return out.str();
+}
+
+Value ReadValue(const TypeDesc& type, const void* at) {
+    switch (type.kind) {
+        case TypeKind::Bool: return *static_cast<const bool*>(at);
+        case TypeKind::Int32: return static_cast<std::int64_t>(*static_cast<const int*>(at));
+        case TypeKind::Int64: return static_cast<std::int64_t>(*static_cast<const long*>(at));
+        case TypeKind::Float: return static_cast<double>(*static_cast<const float*>(at));
+        case TypeKind::Double: return *static_cast<const double*>(at);
+        case TypeKind::String: return *static_cast<const std::string*>(at);
+        case TypeKind::Vector2: return *static_cast<const Vector2*>(at);
+        case TypeKind::Vector3: return *static_cast<const Vector3*>(at);
+        case TypeKind::Vector4: return *static_cast<const Vector4*>(at);
+        case TypeKind::Quaternion: return *static_cast<const Quaternion*>(at);
+        case TypeKind::Color: return *static_cast<const Color*>(at);
+        case TypeKind::Rect: return *static_cast<const Rect*>(at);
+        case TypeKind::Enum: return type.enumGet(at);
+        case TypeKind::ObjectRef: return Ref<Object>(type.refGet(at));
+        case TypeKind::Record:
+        case TypeKind::List: return std::monostate{};
+    }
+    return std::monostate{};
+}
+
+bool WriteValue(const TypeDesc& type, void* at, const Value& value) {
+    // Non-finite numbers never enter a field through this door.
+    if (!IsFinite(value)) return false;
+    switch (type.kind) {
+        case TypeKind::Bool: return detail::FromValue(value, *static_cast<bool*>(at));
+        case TypeKind::Int32: return detail::FromValue(value, *static_cast<int*>(at));
+        case TypeKind::Int64: return detail::FromValue(value, *static_cast<long*>(at));
+        case TypeKind::Float: {
+            double d;
+            if (!detail::FromValue(value, d)) return false;
+            if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
+            *static_cast<float*>(at) = static_cast<float>(d);
+            return true;
+        }
+        case TypeKind::Double: return detail::FromValue(value, *static_cast<double*>(at));
+        case TypeKind::String: return detail::FromValue(value, *static_cast<std::string*>(at));
+        case TypeKind::Vector2: return detail::FromValue(value, *static_cast<Vector2*>(at));
+        case TypeKind::Vector3: return detail::FromValue(value, *static_cast<Vector3*>(at));
+        case TypeKind::Vector4: return detail::FromValue(value, *static_cast<Vector4*>(at));
+        case TypeKind::Quaternion: return detail::FromValue(value, *static_cast<Quaternion*>(at));
+        case TypeKind::Color: return detail::FromValue(value, *static_cast<Color*>(at));
+        case TypeKind::Rect: return detail::FromValue(value, *static_cast<Rect*>(at));
+        case TypeKind::Enum: {
+            std::int64_t v;
+            if (!detail::FromValue(value, v)) return false;
+            // Only declared values: a stray number would name no member.
+            if (!type.enumInfo()->NameOf(v)) return false;
+            type.enumSet(at, v);
+            return true;
+        }
+        case TypeKind::ObjectRef: {
+            if (std::holds_alternative<std::monostate>(value)) return type.refSet(at, nullptr);
+            auto* r = std::get_if<Ref<Object>>(&value);
+            return r && type.refSet(at, r->Get());
+        }
+        case TypeKind::Record:
+        case TypeKind::List: return false;
+    }
+    return false;
+}
+
+Value FieldInfo::Get(const Object& object) const { return ReadValue(*type, In(object)); }
+
+bool FieldInfo::Set(Object& object, const Value& value) const {
+    if (!WriteValue(*type, In(object), value)) return false;
+    object.AfterFieldsWritten();
+    return true;
+}
+
+bool MethodInfo::Invoke(Object& target, std::span<const Value> args, Value* result) const {
+    if (owner && !target.GetType().IsA(*owner)) return false;
+    if (args.size() > params.size()) return false;
+    std::vector<Value> full(args.begin(), args.end());
+    for (std::size_t i = args.size(); i < params.size(); ++i) {
+        if (!params[i].defaultValue) return false;
+        full.push_back(*params[i].defaultValue);
+    }
+    return invoke(target, full, result);
+}
+
+// --- TypeInfo ----------------------------------------------------------------
+
+std::string_view TypeInfo::Name() const {
+    std::string_view full = m_fullName;
+    auto dot = full.rfind('.');
+    return dot == std::string_view::npos ? full : full.substr(dot + 1);
+}
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->m_base)
+        if (t == &other) return true;
+    return false;
+}
+
+void TypeInfo::Flatten() const {
+    if (m_flattened) return;
+    if (m_base) {
+        m_allFields = m_base->Fields();
+        m_allMethods = m_base->Methods();
+    }
+    for (const FieldInfo& f : m_fields) m_allFields.push_back(&f);
+    for (const MethodInfo& m : m_methods) m_allMethods.push_back(&m);
+    m_flattened = true;
+}
+
+const std::vector<const FieldInfo*>& TypeInfo::Fields() const {
+    Flatten();
+    return m_allFields;
+}
+
+const std::vector<const MethodInfo*>& TypeInfo::Methods() const {
+    Flatten();
+    return m_allMethods;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view name) const {
+    for (const FieldInfo* f : Fields())
+        if (f->name == name) return f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
+    // The most derived declaration wins.
+    const auto& methods = Methods();
+    for (auto it = methods.rbegin(); it != methods.rend(); ++it)
+        if ((*it)->name == name) return *it;
+    return nullptr;
+}
+
+const std::vector<const TypeInfo*>& TypeInfo::All() { return Table().all; }
+
+const TypeInfo* TypeInfo::Find(std::string_view name) {
+    TypeTable& t = Table();
+    if (auto it = t.byFullName.find(name); it != t.byFullName.end()) return it->second;
+    if (auto it = t.byShortName.find(name); it != t.byShortName.end()) return it->second;
+    return nullptr;
+}
+
+namespace detail {
+
+void RegisterType(const TypeInfo& info) {
+    TypeTable& t = Table();
+    if (!t.byFullName.emplace(info.FullName(), &info).second) return;
+    t.all.push_back(&info);
+    auto [it, fresh] = t.byShortName.emplace(info.Name(), &info);
+    if (!fresh && it->second != &info) it->second = nullptr;
+}
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include "tests/support/TestWorld.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace tolm::testing {
+
+TestWorld::TestWorld() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolm-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) throw std::runtime_error("TestWorld: cannot create a temporary data directory");
+    m_dataDir = made;
+    RebuildWorld();
+}
+
+TestWorld::~TestWorld() {
+    m_world.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dataDir, ignored);
+}
+
+void TestWorld::RebuildWorld() {
+    m_world.reset();
+    m_world = std::make_unique<engine::World>();
+    m_world->MakeCurrent();
+    engine::Clock& clock = m_world->GetClock();
+    clock.realTime = [&clock] { return clock.unscaledTime; };
+    m_scene = &m_world->CreateScene("Test", 0);
+}
+
+void TestWorld::Frames(int n) {
+    for (int i = 0; i < n; ++i) m_world->Frame(kFrame);
+}
+
+void TestWorld::Seconds(double seconds) {
+    double end = m_world->GetClock().unscaledTime + seconds - 1e-9;
+    while (m_world->GetClock().unscaledTime < end) m_world->Frame(kFrame);
+}
+
+}  // namespace tolm::testing
