@@ -73,13 +73,21 @@ void Transform::SetLocalPoseUnchecked(const Vector3& p, const Quaternion& q, con
 
 // --- world pose ------------------------------------------------------------------
 
-const Matrix4x4& Transform::LocalToWorld() const {
+Matrix4x4 Transform::LocalToWorld() const {
+    Matrix4x4 world;
     if (m_flags & kWorldDirty) {
         Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
-        m_localToWorld = m_parent ? m_parent->LocalToWorld() * local : local;
+        world = m_parent ? m_parent->LocalToWorld() * local : local;
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 3; ++row) m_world[col * 3 + row] = world.m[col * 4 + row];
         const_cast<Transform*>(this)->m_flags &= ~kWorldDirty;
+        return world;
     }
-    return m_localToWorld;
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 3; ++row) world.m[col * 4 + row] = m_world[col * 3 + row];
+        world.m[col * 4 + 3] = col == 3 ? 1.0f : 0.0f;
+    }
+    return world;
 }
 
 Vector3 Transform::Position() const { return LocalToWorld().GetPosition(); }

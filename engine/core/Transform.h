@@ -57,7 +57,7 @@ public:
     void Rotate(const Vector3& eulerDegrees);
 
     // --- matrices and conversions ---
-    const Matrix4x4& LocalToWorld() const;
+    Matrix4x4 LocalToWorld() const;
     Matrix4x4 WorldToLocal() const { return LocalToWorld().Inverse(); }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
@@ -102,7 +102,10 @@ private:
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale{1, 1, 1};
-    mutable Matrix4x4 m_localToWorld;
+    // The cached world matrix, affine, so its bottom row (0 0 0 1) is not
+    // kept: columns 0..3, rows 0..2. Ten thousand objects are a few hundred
+    // kilobytes less for it.
+    mutable float m_world[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
 };
