@@ -87,6 +87,9 @@ struct TypeDesc {
     std::size_t size = 0;
 
     void (*copy)(void* dst, const void* src) = nullptr;
+    // A new default value on the heap, and its deletion.
+    void* (*make)() = nullptr;
+    void (*destroy)(void*) = nullptr;
 
     // Enum
     const EnumInfo* (*enumInfo)() = nullptr;

@@ -18,6 +18,8 @@ TypeDesc MakeDesc(TypeKind kind, std::string name) {
     TypeDesc d{kind, std::move(name)};
     d.size = sizeof(T);
     d.copy = &CopyAs<T>;
+    d.make = []() -> void* { return new T(); };
+    d.destroy = [](void* p) { delete static_cast<T*>(p); };
     return d;
 }
 

@@ -52,14 +52,11 @@ void CopyFields(const Object& from, Object& to) {
 
 }  // namespace
 
-SceneObject* World::Spawn(const SceneObject& tmpl, SceneObject* parent, std::optional<Vector3> position,
-                          std::optional<Quaternion> rotation, bool keepWorldPose) {
+SceneObject* World::CopyDormant(const SceneObject& tmpl) {
     if (tmpl.m_flags & Object::kDestroying) {
         Log::Error("Spawn: '" + tmpl.m_name + "' is being destroyed");
         return nullptr;
     }
-    // The copy is made whole outside every scene and attached only then, so
-    // spawning an object under itself copies it once.
     CopyMap map;
     std::vector<Component*> made;  // every copied component, transforms included
 
@@ -114,6 +111,16 @@ SceneObject* World::Spawn(const SceneObject& tmpl, SceneObject* parent, std::opt
             if (f->IsSerialized()) Repoint(*f->type, f->In(*c), map);
         c->AfterFieldsWritten();
     }
+
+    return rootCopy;
+}
+
+SceneObject* World::Spawn(const SceneObject& tmpl, SceneObject* parent, std::optional<Vector3> position,
+                          std::optional<Quaternion> rotation, bool keepWorldPose) {
+    // The copy is made whole outside every scene and attached only then, so
+    // spawning an object under itself copies it once.
+    SceneObject* rootCopy = CopyDormant(tmpl);
+    if (!rootCopy) return nullptr;
 
     // 3. Place the root.
     Transform& t = *rootCopy->m_transform;

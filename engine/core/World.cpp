@@ -561,6 +561,19 @@ void World::DestroyHierarchy(SceneObject& root) {
     delete &root;
 }
 
+void World::DiscardDormant(SceneObject& root) {
+    if (root.m_sceneId != 0) {
+        Log::Error("World::DiscardDormant: '" + root.m_name + "' is part of a scene; destroy it instead");
+        return;
+    }
+    if (Transform* parent = root.m_transform->m_parent) {
+        auto& siblings = parent->m_children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), root.m_transform));
+        root.m_transform->m_parent = nullptr;
+    }
+    delete &root;
+}
+
 void World::DestroyImmediate(Object& object) {
     if (object.m_flags & Object::kDestroying) return;
     if (auto* so = dynamic_cast<SceneObject*>(&object)) {

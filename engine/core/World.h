@@ -116,6 +116,12 @@ public:
     SceneObject* Spawn(const SceneObject& tmpl, SceneObject* parent = nullptr,
                        std::optional<Vector3> position = std::nullopt,
                        std::optional<Quaternion> rotation = std::nullopt, bool keepWorldPose = false);
+    // The same deep copy, left outside every scene (a template itself): no
+    // callback runs. Content loading builds nested templates with it.
+    SceneObject* CopyDormant(const SceneObject& tmpl);
+    // Deletes a hierarchy that is outside every scene at once, even while the
+    // world is locked: nothing iterates it and no callback ever ran on it.
+    void DiscardDormant(SceneObject& root);
     // Spawns the object of a template's component; returns the copy of it.
     template <class T>
     T* Spawn(const T& component, SceneObject* parent = nullptr, std::optional<Vector3> position = std::nullopt,

@@ -34,6 +34,12 @@ public:
 };
 TOLM_REFLECT(Quitter, "test.app.Quitter") {}
 
+AppOptions Frames(std::int64_t n) {
+    AppOptions o;
+    o.frames = n;
+    return o;
+}
+
 class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,7 +49,7 @@ protected:
 };
 
 TEST_F(ApplicationTest, StartupHooksRunOnceBeforeTheFirstScene) {
-    Application app(AppOptions{.frames = 3});
+    Application app(Frames(3));
     bool sceneMade = false;
     app.FirstScene([&](World& world) {
         sceneMade = true;
@@ -57,7 +63,7 @@ TEST_F(ApplicationTest, StartupHooksRunOnceBeforeTheFirstScene) {
 }
 
 TEST_F(ApplicationTest, HeadlessFramesRunOnTheVirtualClock) {
-    Application app(AppOptions{.frames = 60});
+    Application app(Frames(60));
     app.Run();
     const Clock& clock = app.GetWorld().GetClock();
     EXPECT_EQ(clock.frameCount, 60);
@@ -68,7 +74,7 @@ TEST_F(ApplicationTest, HeadlessFramesRunOnTheVirtualClock) {
 
 TEST_F(ApplicationTest, QuitStopsAfterTheFrameAndCallsOnQuitOnce) {
     {
-        Application app(AppOptions{.frames = 100});
+        Application app(Frames(100));
         app.FirstScene([](World& world) {
             world.CreateScene("Main", 0);
             world.CreateObject("Quitter").Add<Quitter>()->quitOnFrame = 2;
@@ -83,7 +89,9 @@ TEST_F(ApplicationTest, QuitStopsAfterTheFrameAndCallsOnQuitOnce) {
 }
 
 TEST_F(ApplicationTest, SecondsLimitCountsUnscaledTime) {
-    Application app(AppOptions{.seconds = 0.5});
+    AppOptions options;
+    options.seconds = 0.5;
+    Application app(options);
     app.FirstScene([](World& world) {
         world.CreateScene("Main", 0);
         Time::TimeScale(0.0f);  // game time stands still; the limit does not

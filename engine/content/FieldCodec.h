@@ -1,0 +1,61 @@
+#pragma once
+// Field values to and from JSON, through reflection. Content loading and the
+// save serializer share these, so a value reads back the way it was written.
+//
+//   bool, string            JSON true/false, "text"
+//   int, long               integers (a float with no fraction is accepted)
+//   float, double           numbers, finite and within range
+//   Vector2/3/4, Rect       arrays of 2/3/4/4 numbers (Rect: x, y, width, height)
+//   Quaternion              [x, y, z] Euler degrees, or [x, y, z, w]
+//   Color                   [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA"
+//   enumerations            the value's name ("HostObject"); an integer that names a value
+//   records                 objects with one member per serialized field
+//   lists                   arrays
+//   references              null, "#Path/In/This/File" or "@path/of/another/file"
+
+#include <string>
+#include <vector>
+
+#include "engine/content/Json.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+// A reference found while reading, resolved once everything it may name
+// exists. `address` is the Ref inside a field, list element or record.
+struct PendingRef {
+    const TypeDesc* type = nullptr;
+    void* address = nullptr;
+    std::string text;
+    std::string path;
+};
+
+struct ReadContext {
+    std::string file;
+    ContentErrors* errors = nullptr;
+    // Where references go; nullptr where none may appear (save data).
+    std::vector<PendingRef>* refs = nullptr;
+
+    void Error(const std::string& path, std::string message) const {
+        errors->push_back({file, path, std::move(message)});
+    }
+};
+
+// Reads json into the value at `at`; false (with errors added) when it
+// does not fit the type. On failure the value may be partly written.
+bool ReadJsonValue(const Json& json, const TypeDesc& type, void* at, const std::string& path, ReadContext& ctx);
+
+// Reads the members of a JSON object into a record or an object's serialized
+// fields; unknown members are errors. `owner` names the class in messages.
+bool ReadJsonFields(const Json& json, const std::vector<const FieldInfo*>& fields, void* owner, bool ownerIsObject,
+                    const std::string& ownerName, const std::string& path, ReadContext& ctx,
+                    const std::vector<std::string>& reservedMembers = {});
+
+// Writes the value at `at` as JSON. A non-finite number or a reference to a
+// live object cannot be written: `error` is set and null returned.
+Json WriteJsonValue(const TypeDesc& type, const void* at, std::string& error);
+
+// An object's serialized fields in declaration order.
+std::vector<const FieldInfo*> SerializedFields(const TypeInfo& type);
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+// JSON as content and save files use it: nlohmann's ordered JSON (members
+// keep the order they were written in), parsed with a bound on nesting.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/content/ContentError.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+// Deeper nesting than this is refused: it is never authored, and it would
+// otherwise let a hostile file exhaust the stack.
+inline constexpr int kMaxJsonDepth = 96;
+
+// Parses text; on failure adds one error (with the byte position) and
+// returns none. Safe to call off the main thread.
+std::optional<Json> ParseJson(std::string_view text, const std::string& file, ContentErrors& errors);
+
+// Appends a member name or an index to a JSON pointer, escaping as RFC 6901 says.
+std::string JsonPointer(const std::string& base, std::string_view member);
+std::string JsonPointer(const std::string& base, std::size_t index);
+
+// "an integer", "a string", ... : how a JSON value is named in messages,
+// with the value itself for short scalars ("\"ten\"", "3.5").
+std::string DescribeJson(const Json& value);
+
+}  // namespace engine
