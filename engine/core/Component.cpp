@@ -4,7 +4,9 @@
 
 namespace engine {
 
-TOLM_REFLECT(Component, "engine.Component") {}
+TOLM_REFLECT(Component, "engine.Component") {
+    t.Method("Enabled", static_cast<void (Component::*)(bool)>(&Component::Enabled), {"enabled"});
+}
 
 Component::Component() { m_flags |= kEnabled; }
 

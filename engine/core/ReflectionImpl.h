@@ -213,7 +213,7 @@ const TypeDesc* ParamDesc() {
 }
 
 template <class... A, std::size_t... I, class F>
-bool CallWith(F& call, std::span<const Value> args, std::index_sequence<I...>, Value* result) {
+bool CallWith(F& call, [[maybe_unused]] std::span<const Value> args, std::index_sequence<I...>, Value* result) {
     std::tuple<std::remove_cvref_t<A>...> converted;
     bool ok = (FromValue(args[I], std::get<I>(converted)) && ...);
     if (!ok) return false;

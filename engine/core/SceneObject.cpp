@@ -4,7 +4,10 @@
 
 namespace engine {
 
-TOLM_REFLECT(SceneObject, "engine.SceneObject") {}
+TOLM_REFLECT(SceneObject, "engine.SceneObject") {
+    // What authored calls (PersistentCalls) may do to an object.
+    t.Method("SetActive", &SceneObject::SetActive, {"active"});
+}
 
 SceneObject::~SceneObject() {
     // Owns its children, its components and its transform. By now the World

@@ -561,6 +561,16 @@ void World::DestroyHierarchy(SceneObject& root) {
     delete &root;
 }
 
+void World::AdoptRoot(SceneObject& dormantRoot, Scene& scene) {
+    if (dormantRoot.m_sceneId != 0 || dormantRoot.Parent()) {
+        Log::Error("World::AdoptRoot: '" + dormantRoot.m_name + "' is not a dormant root");
+        return;
+    }
+    SetSceneId(dormantRoot, scene.m_id);
+    AddRoot(scene, dormantRoot);
+    PropagateActive(dormantRoot, dormantRoot.ActiveSelf());
+}
+
 void World::DiscardDormant(SceneObject& root) {
     if (root.m_sceneId != 0) {
         Log::Error("World::DiscardDormant: '" + root.m_name + "' is part of a scene; destroy it instead");

@@ -119,6 +119,9 @@ public:
     // The same deep copy, left outside every scene (a template itself): no
     // callback runs. Content loading builds nested templates with it.
     SceneObject* CopyDormant(const SceneObject& tmpl);
+    // Makes a dormant root (a built scene file's root) a root of `scene` and
+    // brings it to life: OnCreate and OnEnable run for its active objects.
+    void AdoptRoot(SceneObject& dormantRoot, Scene& scene);
     // Deletes a hierarchy that is outside every scene at once, even while the
     // world is locked: nothing iterates it and no callback ever ran on it.
     void DiscardDormant(SceneObject& root);
