@@ -20,7 +20,7 @@ void Component::Name(std::string_view name) {
 
 std::uint64_t Component::SortKey() const {
     auto order = static_cast<std::uint32_t>(static_cast<std::int64_t>(GetType().ExecutionOrder()) + 0x80000000LL);
-    return (std::uint64_t(order) << 32) | InstanceId();
+    return (std::uint64_t(order) << 32) | static_cast<std::uint32_t>(InstanceId());
 }
 
 void Component::Enabled(bool enabled) {
@@ -41,19 +41,12 @@ RoutineHandle Component::StartRoutine(Routine routine) { return World::Current()
 void Component::StopRoutine(const RoutineHandle& handle) { World::Current().StopRoutine(handle); }
 void Component::StopAllRoutines() { World::Current().StopRoutines(*this); }
 
-namespace {
+// Physics messages go through the same guard as every callback, so the world
+// is locked while they run.
 template <class F>
-void Deliver(Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Exception(e, std::string(what) + " of " + std::string(c.GetType().Name()) + " on '" +
-                              std::string(c.Name()) + "'");
-    } catch (...) {
-        Log::Exception(std::string(what) + " of " + std::string(c.GetType().Name()) + ": unknown exception");
-    }
+void ComponentMessages::Deliver(Component& c, const char* what, F&& f) {
+    World::Current().Guard(c, what, std::forward<F>(f));
 }
-}  // namespace
 
 void ComponentMessages::CollisionBegin(Component& c, const Collision& collision) {
     Deliver(c, "OnCollisionBegin", [&] { c.OnCollisionBegin(collision); });

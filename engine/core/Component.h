@@ -114,6 +114,10 @@ struct ComponentMessages {
     static void TriggerBegin(Component& c, Collider& other);
     static void TriggerStay(Component& c, Collider& other);
     static void TriggerEnd(Component& c, Collider& other);
+
+private:
+    template <class F>
+    static void Deliver(Component& c, const char* what, F&& f);
 };
 
 template <class T>

@@ -5,7 +5,7 @@
 //   - Removing takes the last equal handler out, and only that one.
 //   - Raising runs a snapshot of the list in order, so handlers may add or
 //     remove handlers (those changes apply to the next raise).
-//   - Raising an empty event does nothing.
+//   - Raising an empty event does nothing; an empty callable is skipped.
 //
 // Handlers are bound member functions, compared by target and method; free
 // functions, compared by address; or any callable, which gets a token back to
@@ -88,6 +88,9 @@ public:
         return h.token;
     }
     bool Remove(Token token) {
+        // Tokens start at 1; 0 (a token never handed out) must not match the
+        // bound and free handlers, which carry token 0.
+        if (token == 0) return false;
         return RemoveLast([&](const Handler& h) { return h.token == token; });
     }
 
@@ -96,6 +99,7 @@ public:
         // The snapshot: a handler that changes the list changes a copy.
         std::shared_ptr<const std::vector<Handler>> snapshot = m_handlers;
         for (const Handler& h : *snapshot) {
+            if (!h.call) continue;  // an empty callable: an optional callback left unset
             if (h.checkLive && !detail::IsLive(h.live)) continue;
             h.call(args...);
         }

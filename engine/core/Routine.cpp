@@ -1,5 +1,7 @@
 #include "engine/core/Routine.h"
 
+#include <cmath>
+
 #include "engine/core/World.h"
 
 namespace engine {
@@ -18,12 +20,19 @@ void BeginWait(Routine::Handle h, WaitKind kind, double until, std::function<boo
 
 }  // namespace detail
 
+namespace {
+// A wait of NaN or of a negative time is a wait of nothing: it ends at the
+// next routine pass.
+double Seconds(float seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0; }
+}  // namespace
+
 void WaitSeconds::await_suspend(Routine::Handle h) const {
-    detail::BeginWait(h, detail::WaitKind::GameTime, World::Current().GetClock().gameTime + seconds);
+    detail::BeginWait(h, detail::WaitKind::GameTime,
+                      World::Current().GetClock().gameTime + Seconds(seconds));
 }
 
 void WaitSecondsUnscaled::await_suspend(Routine::Handle h) const {
-    detail::BeginWait(h, detail::WaitKind::UnscaledTime, World::Current().GetClock().unscaledTime + seconds);
+    detail::BeginWait(h, detail::WaitKind::UnscaledTime, World::Current().GetClock().unscaledTime + Seconds(seconds));
 }
 
 bool World::StepRoutine(RunningRoutine& r) {
@@ -92,7 +101,9 @@ void World::ResumeRoutines() {
         if (s.wait == detail::WaitKind::None) {
             ready = true;
         } else if (frame > s.waitFrame) {
-            constexpr double kSlack = 1e-9;
+            // A microsecond of slack: a wait of 0.1f (0.1000000015 s) ends
+            // on the sixth 1/60 s frame, as its author meant.
+            constexpr double kSlack = 1e-6;
             switch (s.wait) {
                 case detail::WaitKind::Frame: ready = true; break;
                 case detail::WaitKind::GameTime: ready = m_clock.gameTime + kSlack >= s.until; break;

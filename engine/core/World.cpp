@@ -443,13 +443,16 @@ void World::Frame(double unscaledDelta) {
 
 void World::Quit() {
     if (m_quitting) return;
+    // Set first: an OnQuit handler that quits again must not start a second round.
+    m_quitting = true;
     std::vector<Ref<Component>> all = LiveComponents();
     std::stable_sort(all.begin(), all.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
         return a->SortKey() < b->SortKey();
     });
+    // Only components that were created: the others never initialised.
     for (const Ref<Component>& ref : all)
-        if (Component* c = ref.Get()) Invoke(*c, &Component::OnQuit, "OnQuit");
-    m_quitting = true;
+        if (Component* c = ref.Get(); c && (c->m_flags & Component::kCreated))
+            Invoke(*c, &Component::OnQuit, "OnQuit");
 }
 
 std::vector<Ref<Component>> World::LiveComponents() const {
@@ -532,12 +535,17 @@ void World::DestroyHierarchy(SceneObject& root) {
     for (SceneObject* o : order) o->m_flags |= Object::kDestroying;
 
     // OnDisable for the whole hierarchy, then OnDestroy, parents first.
+    // Index loops: a handler may add components to these objects.
     PropagateActive(root, false);
     for (SceneObject* o : order)
-        for (Component* c : o->m_components)
+        for (std::size_t i = 0; i < o->m_components.size(); ++i) {
+            Component* c = o->m_components[i];
             if (c->m_flags & Component::kEnableDelivered) DeliverDisable(*c);
+        }
     for (SceneObject* o : order)
-        for (Component* c : o->m_components) {
+        for (std::size_t i = 0; i < o->m_components.size(); ++i) {
+            Component* c = o->m_components[i];
+            if (c->m_flags & Object::kDestroying) continue;
             c->m_flags |= Object::kDestroying;
             RemoveFromLists(*c);
             if (c->m_flags & Component::kCreated) Invoke(*c, &Component::OnDestroy, "OnDestroy");

@@ -147,7 +147,7 @@ public:
     // --- the frame ---
     // Runs one frame that lasted `unscaledDelta` seconds.
     void Frame(double unscaledDelta);
-    // OnQuit for every component, once; after it Quitting() is true.
+    // OnQuit for every component, once; Quitting() is true from its start on.
     void Quit();
     bool Quitting() const { return m_quitting; }
     // OnImmediateGui for all (the renderer calls it after drawing).
@@ -166,6 +166,7 @@ public:
 
 private:
     friend class Component;
+    friend struct ComponentMessages;
     friend class SceneObject;
     friend class Transform;
     friend void detail::BeginWait(Routine::Handle, detail::WaitKind, double, std::function<bool()>);

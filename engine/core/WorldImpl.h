@@ -98,25 +98,17 @@ T& World::CreateAsset(std::string_view name) {
 template <class T>
 T* World::Spawn(const T& component, SceneObject* parent, std::optional<Vector3> position,
                 std::optional<Quaternion> rotation, bool keepWorldPose) {
-    // Find the component's place (path of child indices, index on its object)
-    // in the template, then take the same place in the copy.
+    // The component's object is copied (with what is below it), not the
+    // whole hierarchy above it; the copy's component at the same index is it.
     const SceneObject& host = component.Host();
-    const SceneObject* root = &host;
-    std::vector<int> path;
-    while (root->Parent()) {
-        path.push_back(root->GetTransform().SiblingIndex());
-        root = root->Parent();
-    }
-    SceneObject* copy = Spawn(*root, parent, position, rotation, keepWorldPose);
+    SceneObject* copy = Spawn(host, parent, position, rotation, keepWorldPose);
     if (!copy) return nullptr;
-    SceneObject* at = copy;
-    for (auto it = path.rbegin(); it != path.rend(); ++it) at = &at->GetTransform().GetChild(*it)->Host();
     if constexpr (std::is_base_of_v<Transform, T>) {
-        return static_cast<T*>(&at->GetTransform());
+        return static_cast<T*>(&copy->GetTransform());
     } else {
         const auto& own = host.Components();
         for (std::size_t i = 0; i < own.size(); ++i)
-            if (own[i] == &component) return static_cast<T*>(at->Components()[i]);
+            if (own[i] == &component) return static_cast<T*>(copy->Components()[i]);
         return nullptr;
     }
 }
