@@ -159,7 +159,8 @@ public:
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     bool operator==(const T* object) const { return Get() == object; }
 
-    // The handle itself, alive or not (for maps and debugging).
+    // The handle itself, alive or not: key maps by this, not by the Ref,
+    // since Refs to destroyed objects all compare equal.
     std::uint64_t Id() const { return (std::uint64_t(m_generation) << 32) | m_slot; }
     bool IsNone() const { return m_generation == 0; }
 
@@ -177,8 +178,3 @@ Ref<T> RefCast(const Ref<U>& ref) {
 }
 
 }  // namespace engine
-
-template <class T>
-struct std::hash<engine::Ref<T>> {
-    std::size_t operator()(const engine::Ref<T>& r) const noexcept { return std::hash<std::uint64_t>()(r.Id()); }
-};

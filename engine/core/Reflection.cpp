@@ -175,6 +175,15 @@ bool MethodInfo::Invoke(Object& target, std::span<const Value> args, Value* resu
         if (!params[i].defaultValue) return false;
         full.push_back(*params[i].defaultValue);
     }
+    // The same checks as a field write: finite numbers, declared enum values.
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        if (!IsFinite(full[i])) return false;
+        const TypeDesc& type = *params[i].type;
+        if (type.kind == TypeKind::Enum) {
+            auto* v = std::get_if<std::int64_t>(&full[i]);
+            if (!v || !type.enumInfo()->NameOf(*v)) return false;
+        }
+    }
     return invoke(target, full, result);
 }
 

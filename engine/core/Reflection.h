@@ -83,7 +83,10 @@ enum class TypeKind : std::uint8_t {
 // with type-erased operations on a value of it. One static instance per type.
 struct TypeDesc {
     TypeKind kind;
-    std::string name;  // "int", "float", "Vector3", an enum's or record's full name, "List<int>", "Ref<Door>"
+    // "int", "float", "Vector3", an enum's or record's full name, "List<int>";
+    // "Ref" for references (the class referred to is refTarget(): naming it
+    // here would recurse for a class that refers to itself).
+    std::string name;
     std::size_t size = 0;
 
     void (*copy)(void* dst, const void* src) = nullptr;

@@ -109,7 +109,7 @@ const TypeDesc& TypeOf() {
     } else if constexpr (detail::IsRef<T>::value) {
         using Target = typename detail::IsRef<T>::Target;
         static const TypeDesc d = [] {
-            TypeDesc t = MakeDesc<T>(TypeKind::ObjectRef, "Ref<" + std::string("?") + ">");
+            TypeDesc t = MakeDesc<T>(TypeKind::ObjectRef, "Ref");
             t.refTarget = [] { return &Target::StaticType(); };
             t.refGet = [](const void* p) -> Object* { return static_cast<const T*>(p)->Get(); };
             t.refSet = [](void* p, Object* o) {
