@@ -33,8 +33,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Makes the first scene; by default an empty one called "Main". Scene
-    // loading replaces it with the build list's first scene.
+    // Makes the first scene; by default an empty one called "Main", so that
+    // the application core needs no content. The game passes
+    // SceneList::LoadFirstScene (engine/scene), which loads build index 0.
     void FirstScene(std::function<void(World&)> make) { m_firstScene = std::move(make); }
 
     // Start-up, the loop, quit. Returns the process exit status.

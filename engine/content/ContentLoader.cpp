@@ -5,10 +5,16 @@
 
 #include "engine/content/FieldCodec.h"
 #include "engine/content/Resources.h"
+#include "engine/content/ResourcesInternal.h"
 #include "engine/core/Layers.h"
 
 namespace engine {
 namespace {
+
+// Each object level takes two levels of JSON (the object and its "children"
+// array); the rest is room for the values of the deepest object's fields, so
+// that the object bound is the one a deep hierarchy meets.
+static_assert(kMaxJsonDepth >= 2 * ContentLoader::kMaxObjectDepth + 24);
 
 bool Contains(const std::vector<std::string>& list, const std::string& s) {
     for (const std::string& x : list)
@@ -161,7 +167,10 @@ public:
             return;
         }
         Component* c = o.Add(*type);
-        if (!c) return;
+        if (!c) {
+            m_ctx.Error(JsonPointer(path, "type"), "'" + typeName + "' cannot be added to an object");
+            return;
+        }
         m_components.push_back(c);
         if (auto it = json.find("enabled"); it != json.end()) {
             if (it->is_boolean())
@@ -183,17 +192,13 @@ public:
             return nullptr;
         }
         std::string file = ref.get<std::string>().substr(1);
-        ContentErrors nested;
-        bool missing = false;
-        Object* loaded = Resources::Load(file, nested, &missing);
-        for (ContentError& e : nested) m_ctx.errors->push_back(std::move(e));
+        std::size_t before = m_ctx.errors->size();
+        Object* loaded = LoadOther(file, at);
         auto* tmpl = dynamic_cast<SceneObject*>(loaded);
         if (!tmpl) {
-            if (missing)
-                m_ctx.Error(at, "dangling reference: no content file " + Resources::DisplayName(file));
-            else if (loaded)
+            if (loaded)
                 m_ctx.Error(at, "'" + file + "' is not an object template");
-            else if (nested.empty())
+            else if (m_ctx.errors->size() == before)
                 m_ctx.Error(at, "cannot load template '" + file + "'");
             return nullptr;
         }
@@ -273,15 +278,7 @@ public:
             if (r.text[0] == '#') {
                 found = FindInFile(r, roots, singleRoot);
             } else {
-                std::string file = r.text.substr(1);
-                ContentErrors nested;
-                bool missing = false;
-                found = Resources::Load(file, nested, &missing);
-                for (ContentError& e : nested) m_ctx.errors->push_back(std::move(e));
-                if (!found) {
-                    if (missing) m_ctx.Error(r.path, "dangling reference: no content file " + Resources::DisplayName(file));
-                    continue;
-                }
+                found = LoadOther(r.text.substr(1), r.path);
             }
             if (!found) continue;
             Object* typed = As(*found, *r.type->refTarget());
@@ -294,6 +291,15 @@ public:
     }
 
 private:
+    // Another file, through the cache; a reference that cannot be followed
+    // is reported at `at`, problems inside the file where they are.
+    Object* LoadOther(const std::string& file, const std::string& at) {
+        std::string problem;
+        Object* loaded = detail::LoadReferenced(file, *m_ctx.errors, problem);
+        if (!problem.empty()) m_ctx.Error(at, problem);
+        return loaded;
+    }
+
     Object* FindInFile(const PendingRef& r, const std::vector<SceneObject*>& roots, bool singleRoot) {
         std::string_view p = std::string_view(r.text).substr(1);
         if (roots.empty()) {
@@ -347,6 +353,7 @@ ContentLoader::Built ContentLoader::Build(const Parsed& parsed) {
     out.errors = parsed.errors;
     if (!parsed.doc) return out;
     const Json& doc = *parsed.doc;
+    detail::LoadTransaction transaction;
     Builder b(parsed.file, out.errors);
     if (!doc.is_object()) {
         b.Ctx().Error("", "expected an object with \"kind\", got " + DescribeJson(doc));
@@ -392,7 +399,12 @@ ContentLoader::Built ContentLoader::Build(const Parsed& parsed) {
                                                         : "unknown or abstract data asset class " + DescribeJson(*typeIt));
         } else {
             out.asset = type->Create();
-            if (auto it = doc.find("name"); it != doc.end() && it->is_string()) out.asset->Name(it->get<std::string>());
+            if (auto it = doc.find("name"); it != doc.end()) {
+                if (it->is_string())
+                    out.asset->Name(it->get<std::string>());
+                else
+                    b.Ctx().Error("/name", "expected a string, got " + DescribeJson(*it));
+            }
             if (auto it = doc.find("fields"); it != doc.end()) {
                 if (!it->is_object())
                     b.Ctx().Error("/fields", "expected an object, got " + DescribeJson(*it));
@@ -409,6 +421,7 @@ ContentLoader::Built ContentLoader::Build(const Parsed& parsed) {
 
     if (!out.Ok()) {
         Discard(out);
+        transaction.RollBack();
         return out;
     }
     for (Component* c : b.Made()) c->AfterFieldsWritten();

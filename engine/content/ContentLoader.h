@@ -9,7 +9,8 @@
 // Loading is two steps so that scenes can parse off the main thread: Parse
 // (any thread) and Build (main thread). Build checks every value against the
 // reflected type and reports every problem with the file and JSON pointer;
-// a file with any problem builds nothing (everything it made is discarded).
+// a file with any problem builds nothing (everything it made is discarded,
+// and so are the files it caused Resources to load).
 // Templates and scene roots come out dormant: outside every scene, with no
 // callback run yet.
 

@@ -45,10 +45,16 @@ bool ReadInteger(const Json& json, I& out, const std::string& path, ReadContext&
     }
     if (json.is_number_float()) {
         double d = json.get<double>();
-        if (std::isfinite(d) && std::trunc(d) == d && d >= static_cast<double>(std::numeric_limits<I>::min()) &&
-            d <= static_cast<double>(std::numeric_limits<I>::max())) {
-            out = static_cast<I>(d);
-            return true;
+        if (std::isfinite(d) && std::trunc(d) == d) {
+            // min() is a power of two, exact as a double; max() may round up
+            // to -min(), which no longer fits.
+            constexpr double low = static_cast<double>(std::numeric_limits<I>::min());
+            if (d >= low && d < -low) {
+                out = static_cast<I>(d);
+                return true;
+            }
+            ctx.Error(path, std::string("expected ") + what + " within range, got " + json.dump());
+            return false;
         }
     }
     ctx.Error(path, Expected(what, json));
@@ -119,13 +125,20 @@ bool ReadQuaternion(const Json& json, Quaternion& out, const std::string& path, 
         return true;
     }
     if (!ReadFloats(json, v, 4, path, ctx, what)) return false;
-    Quaternion q{v[0], v[1], v[2], v[3]};
-    float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (length < 1e-6f) {
+    // In double: squares of large floats overflow a float.
+    double x = v[0], y = v[1], z = v[2], w = v[3];
+    double length = std::sqrt(x * x + y * y + z * z + w * w);
+    if (length < 1e-6) {
         ctx.Error(path, "expected a rotation, got a zero quaternion");
         return false;
     }
-    out = q.Normalized();
+    // A unit quaternion (as saved) is kept as it is, so that it reads back
+    // exactly; only authored ones that are off are normalised.
+    if (std::fabs(length - 1) <= 1e-6)
+        out = Quaternion{v[0], v[1], v[2], v[3]};
+    else
+        out = Quaternion{static_cast<float>(x / length), static_cast<float>(y / length),
+                         static_cast<float>(z / length), static_cast<float>(w / length)};
     return true;
 }
 
@@ -263,7 +276,15 @@ bool ReadJsonFields(const Json& json, const std::vector<const FieldInfo*>& field
             continue;
         }
         void* address = ownerIsObject ? field->In(*static_cast<Object*>(owner)) : field->InRecord(owner);
+        bool tracked = ownerIsObject && ctx.refs;
+        if (tracked && ctx.fieldsWithRefs.erase(address))
+            std::erase_if(*ctx.refs, [&](const PendingRef& r) { return r.field == address; });
+        std::size_t before = tracked ? ctx.refs->size() : 0;
         ok = ReadJsonValue(it.value(), *field->type, address, at, ctx) && ok;
+        if (tracked && ctx.refs->size() > before) {
+            for (std::size_t i = before; i < ctx.refs->size(); ++i) (*ctx.refs)[i].field = address;
+            ctx.fieldsWithRefs.insert(address);
+        }
     }
     return ok;
 }
@@ -308,9 +329,12 @@ Json WriteJsonValue(const TypeDesc& type, const void* at, std::string& error) {
         case TypeKind::Quaternion: return floats(&static_cast<const Quaternion*>(at)->x, 4);
         case TypeKind::Color: return floats(&static_cast<const Color*>(at)->r, 4);
         case TypeKind::Enum: {
+            // Reading accepts only values with a name; writing another one
+            // would make a file that does not read back.
             std::int64_t v = type.enumGet(at);
             if (const std::string* name = type.enumInfo()->NameOf(v)) return *name;
-            return v;
+            error = std::to_string(v) + " is not a value of " + type.enumInfo()->fullName;
+            return nullptr;
         }
         case TypeKind::Record: {
             Json o = Json::object();

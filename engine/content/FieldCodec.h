@@ -14,6 +14,7 @@
 //   references              null, "#Path/In/This/File" or "@path/of/another/file"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/content/Json.h"
@@ -28,6 +29,10 @@ struct PendingRef {
     void* address = nullptr;
     std::string text;
     std::string path;
+    // The object's field the reference was read into. Writing that field
+    // again (a later override) drops it: `address` may be gone with the
+    // old value.
+    const void* field = nullptr;
 };
 
 struct ReadContext {
@@ -35,6 +40,8 @@ struct ReadContext {
     ContentErrors* errors = nullptr;
     // Where references go; nullptr where none may appear (save data).
     std::vector<PendingRef>* refs = nullptr;
+    // Object fields that have pending references (see PendingRef::field).
+    std::unordered_set<const void*> fieldsWithRefs;
 
     void Error(const std::string& path, std::string message) const {
         errors->push_back({file, path, std::move(message)});
@@ -51,8 +58,9 @@ bool ReadJsonFields(const Json& json, const std::vector<const FieldInfo*>& field
                     const std::string& ownerName, const std::string& path, ReadContext& ctx,
                     const std::vector<std::string>& reservedMembers = {});
 
-// Writes the value at `at` as JSON. A non-finite number or a reference to a
-// live object cannot be written: `error` is set and null returned.
+// Writes the value at `at` as JSON. A non-finite number, an enumeration
+// value without a name or a reference to a live object cannot be written:
+// `error` is set and null returned.
 Json WriteJsonValue(const TypeDesc& type, const void* at, std::string& error);
 
 // An object's serialized fields in declaration order.

@@ -15,7 +15,8 @@ std::optional<Json> ParseJson(std::string_view text, const std::string& file, Co
             return std::nullopt;
         }
         return doc;
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Syntax errors, and numbers too large for a double (out_of_range).
         if (tooDeep) {
             errors.push_back({file, "", "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"});
         } else {
@@ -53,7 +54,12 @@ std::string DescribeJson(const Json& value) {
         case Json::value_t::number_float: return value.dump();
         case Json::value_t::string: {
             std::string s = value.dump();
-            return s.size() > 40 ? s.substr(0, 37) + "...\"" : s;
+            if (s.size() <= 40) return s;
+            // Cut between UTF-8 characters, never inside one: messages end up
+            // in JSON reports, which refuse broken UTF-8.
+            std::size_t cut = 37;
+            while (cut > 1 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+            return s.substr(0, cut) + "...\"";
         }
         case Json::value_t::array: return "an array";
         case Json::value_t::object: return "an object";

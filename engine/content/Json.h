@@ -14,8 +14,9 @@ namespace engine {
 using Json = nlohmann::ordered_json;
 
 // Deeper nesting than this is refused: it is never authored, and it would
-// otherwise let a hostile file exhaust the stack.
-inline constexpr int kMaxJsonDepth = 96;
+// otherwise let a hostile file exhaust the stack. Room enough for objects
+// nested to ContentLoader::kMaxObjectDepth and their fields' values.
+inline constexpr int kMaxJsonDepth = 128;
 
 // Parses text; on failure adds one error (with the byte position) and
 // returns none. Safe to call off the main thread.

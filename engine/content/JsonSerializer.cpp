@@ -58,7 +58,9 @@ bool JsonSerializer::Overwrite(Object& object, std::string_view json, const std:
     const TypeInfo& type = object.GetType();
     std::vector<const FieldInfo*> fields = SerializedFields(type);
     std::vector<std::unique_ptr<void, void (*)(void*)>> scratch;
-    ReadContext ctx{file, &errors, nullptr};
+    ReadContext ctx;
+    ctx.file = file;
+    ctx.errors = &errors;
     std::vector<std::pair<const FieldInfo*, void*>> staged;
     for (auto it = doc->begin(); it != doc->end(); ++it) {
         const FieldInfo* field = nullptr;
@@ -94,7 +96,9 @@ bool JsonSerializer::Overwrite(const TypeDesc& recordType, void* record, std::st
     }
     std::unique_ptr<void, void (*)(void*)> copy(recordType.make(), recordType.destroy);
     recordType.copy(copy.get(), record);
-    ReadContext ctx{file, &errors, nullptr};
+    ReadContext ctx;
+    ctx.file = file;
+    ctx.errors = &errors;
     ReadJsonFields(*doc, RecordFields(*recordType.record()), copy.get(), false, recordType.record()->fullName, "", ctx);
     if (errors.size() != before) return false;
     recordType.copy(record, copy.get());

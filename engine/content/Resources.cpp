@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/content/ContentLoader.h"
+#include "engine/content/ResourcesInternal.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {
@@ -17,6 +19,9 @@ struct ResourceState {
     bool rootSet = false;
     std::unordered_map<std::string, Ref<Object>> cache;
     std::vector<std::string> loading;  // files being built, outermost first
+    // Files cached while a LoadTransaction is open, in order.
+    std::vector<std::pair<std::string, Ref<Object>>> journal;
+    int transactions = 0;
 };
 
 ResourceState& State() {
@@ -45,6 +50,7 @@ std::filesystem::path DefaultRoot() {
 // "templates/Enemy" and "templates/Enemy.json" name the same file; a path may
 // not climb out of the content root.
 bool Normalize(std::string_view path, std::string& out) {
+    if (path.find('\0') != std::string_view::npos) return false;
     std::string p(path);
     if (p.size() > 5 && p.compare(p.size() - 5, 5, ".json") == 0) p.resize(p.size() - 5);
     std::filesystem::path normal = std::filesystem::path(p).lexically_normal();
@@ -93,47 +99,125 @@ Object* Resources::Load(std::string_view path) {
     return o;
 }
 
-Object* Resources::Load(std::string_view path, ContentErrors& errors, bool* missing) {
-    if (missing) *missing = false;
+namespace {
+
+enum class Unavailable { No, Missing, OutsideRoot, Cycle, Scene };
+
+// Pops the file off the loading stack however its build ends.
+struct Loading {
+    explicit Loading(const std::string& key) { State().loading.push_back(key); }
+    ~Loading() { State().loading.pop_back(); }
+    Loading(const Loading&) = delete;
+    Loading& operator=(const Loading&) = delete;
+};
+
+Object* LoadCached(std::string_view path, ContentErrors& errors, Unavailable& why, std::string& key) {
+    why = Unavailable::No;
     ResourceState& s = State();
-    std::string key;
     if (!Normalize(path, key)) {
-        errors.push_back({std::string(path), "", "not a path inside the content root"});
+        why = Unavailable::OutsideRoot;
         return nullptr;
     }
     if (auto it = s.cache.find(key); it != s.cache.end()) {
         if (Object* o = it->second.Get()) return o;
         s.cache.erase(it);  // from a World that is gone
     }
-    std::string display = DisplayName(key);
     if (std::find(s.loading.begin(), s.loading.end(), key) != s.loading.end()) {
-        std::string chain;
-        for (const std::string& f : s.loading) chain += f + " -> ";
-        errors.push_back({display, "", "reference cycle between files: " + chain + key});
+        why = Unavailable::Cycle;
         return nullptr;
     }
-    std::filesystem::path file = FileFor(key);
+    std::filesystem::path file = Resources::FileFor(key);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        if (missing) *missing = true;
+        why = Unavailable::Missing;
         return nullptr;
     }
 
-    s.loading.push_back(key);
-    ContentLoader::Built built = ContentLoader::LoadFile(file, display);
-    s.loading.pop_back();
-
+    detail::LoadTransaction transaction;
+    ContentLoader::Built built;
+    {
+        Loading loading(key);
+        built = ContentLoader::LoadFile(file, Resources::DisplayName(key));
+    }
     for (ContentError& e : built.errors) errors.push_back(std::move(e));
     if (!built.Ok()) return nullptr;
     if (built.kind == ContentLoader::Kind::Scene) {
-        errors.push_back({display, "/kind", "a scene is loaded through the scene list, not as a resource"});
+        why = Unavailable::Scene;
         ContentLoader::Discard(built);
+        transaction.RollBack();
         return nullptr;
     }
     Object* loaded = built.root ? static_cast<Object*>(built.root) : built.asset;
     s.cache[key] = loaded;
+    s.journal.emplace_back(key, loaded);  // an open transaction (ours, at least) owns it
     return loaded;
 }
+
+std::string CycleText(const std::string& key) {
+    std::string chain;
+    for (const std::string& f : State().loading) chain += f + " -> ";
+    return "reference cycle between files: " + chain + key;
+}
+
+}  // namespace
+
+Object* Resources::Load(std::string_view path, ContentErrors& errors, bool* missing) {
+    Unavailable why;
+    std::string key;
+    Object* o = LoadCached(path, errors, why, key);
+    if (missing) *missing = why == Unavailable::Missing;
+    if (why == Unavailable::OutsideRoot)
+        errors.push_back({std::string(path), "", "not a path inside the content root"});
+    else if (why == Unavailable::Cycle)
+        errors.push_back({DisplayName(key), "", CycleText(key)});
+    else if (why == Unavailable::Scene)
+        errors.push_back({DisplayName(key), "/kind", "a scene is loaded through the scene list, not as a resource"});
+    return o;
+}
+
+namespace detail {
+
+Object* LoadReferenced(std::string_view path, ContentErrors& errors, std::string& problem) {
+    Unavailable why;
+    std::string key;
+    Object* o = LoadCached(path, errors, why, key);
+    switch (why) {
+        case Unavailable::No: break;
+        case Unavailable::Missing:
+            problem = "dangling reference: no content file " + Resources::DisplayName(key);
+            break;
+        case Unavailable::OutsideRoot:
+            problem = "'@" + std::string(path) + "' is not a path inside the content root";
+            break;
+        case Unavailable::Cycle: problem = CycleText(key); break;
+        case Unavailable::Scene: problem = "'@" + std::string(path) + "' is a scene, which nothing can refer to"; break;
+    }
+    return o;
+}
+
+LoadTransaction::LoadTransaction() : m_mark(State().journal.size()) { ++State().transactions; }
+
+LoadTransaction::~LoadTransaction() {
+    ResourceState& s = State();
+    if (--s.transactions == 0) s.journal.clear();
+}
+
+void LoadTransaction::RollBack() {
+    ResourceState& s = State();
+    while (s.journal.size() > m_mark) {
+        auto [key, ref] = std::move(s.journal.back());
+        s.journal.pop_back();
+        Object* o = ref.Get();
+        if (!o) continue;
+        if (auto it = s.cache.find(key); it != s.cache.end() && it->second.Get() == o) s.cache.erase(it);
+        if (auto* root = dynamic_cast<SceneObject*>(o))
+            World::Current().DiscardDormant(*root);
+        else
+            delete o;
+    }
+}
+
+}  // namespace detail
 
 void Resources::Clear() { State().cache.clear(); }
 

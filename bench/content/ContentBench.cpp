@@ -1,0 +1,160 @@
+// Figures of content loading, each beside its baseline:
+//   content.template_load     reading, building and spawning a 500-object
+//                             template from its JSON file (reported in ms)
+//   content.template_respawn  spawning the same template once it is loaded
+//                             and cached, as a share of the above
+
+#include "engine/content/Resources.h"
+#include "engine/core/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace content_bench {
+
+using namespace engine;
+
+// Two components with the field kinds levels carry, references included.
+class Block : public Component {
+    TOLM_CLASS(Block, Component)
+public:
+    float mass = 1;
+    int hits = 3;
+    Vector3 size{1, 1, 1};
+    Color tint;
+    std::string label;
+    Ref<Transform> anchor;
+};
+TOLM_REFLECT(Block, "bench.content.Block") {
+    t.Field<&Block::mass>("mass");
+    t.Field<&Block::hits>("hits");
+    t.Field<&Block::size>("size");
+    t.Field<&Block::tint>("tint");
+    t.Field<&Block::label>("label");
+    t.Field<&Block::anchor>("anchor");
+}
+
+class Hinge : public Component {
+    TOLM_CLASS(Hinge, Component)
+public:
+    Quaternion rest;
+    std::vector<int> steps;
+    Ref<Block> other;
+};
+TOLM_REFLECT(Hinge, "bench.content.Hinge") {
+    t.Field<&Hinge::rest>("rest");
+    t.Field<&Hinge::steps>("steps");
+    t.Field<&Hinge::other>("other");
+}
+
+constexpr int kObjects = 500;
+constexpr int kPartsPerChunk = 24;
+
+// A level: a root, chunks under it and parts under the chunks, 500 objects
+// in all; every part has a Block, every other one a Hinge too.
+std::string LevelJson() {
+    std::string parts;
+    std::string chunks;
+    int made = 1;
+    for (int c = 0; made < kObjects; ++c) {
+        std::string chunk = "Chunk" + std::to_string(c);
+        ++made;
+        std::string children;
+        for (int p = 0; p < kPartsPerChunk && made < kObjects; ++p, ++made) {
+            std::string name = "Part" + std::to_string(p);
+            std::string components = R"({"type": "Block", "mass": )" + std::to_string(1 + p % 5) +
+                                     R"(, "hits": 2, "size": [1, 0.5, 1], "tint": "#80FF40", "label": ")" +
+                                     name + R"(", "anchor": "#)" + chunk + "\"}";
+            if (p % 2 == 1)
+                components += R"(, {"type": "Hinge", "rest": [0, 0, 30], "steps": [1, 2, 3], "other": "#)" +
+                              chunk + "/Part" + std::to_string(p - 1) + "\"}";
+            children += std::string(children.empty() ? "" : ",\n") + R"({"name": ")" + name +
+                        R"(", "transform": {"position": [)" + std::to_string(p) +
+                        R"(, 0, 0]}, "components": [)" + components + "]}";
+        }
+        chunks += std::string(chunks.empty() ? "" : ",\n") + R"({"name": ")" + chunk +
+                  R"(", "transform": {"position": [0, )" + std::to_string(c * 4) + R"(, 0]}, "children": [)" +
+                  children + "]}";
+    }
+    return R"({"kind": "template", "root": {"name": "Level", "children": [)" + chunks + "]}}";
+}
+
+// A world with an active scene and a content root holding the level.
+class Fixture {
+public:
+    Fixture() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tolm-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_root = pattern;
+        std::filesystem::create_directories(m_root / "templates");
+        std::ofstream(m_root / "templates/Level.json") << LevelJson();
+        m_world.MakeCurrent();
+        m_world.CreateScene("Bench", 0);
+        Resources::Root(m_root);
+    }
+    ~Fixture() {
+        Resources::Clear();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    World& GetWorld() { return m_world; }
+
+private:
+    std::filesystem::path m_root;
+    World m_world;
+};
+
+std::size_t CountObjects(const Transform& t) {
+    std::size_t n = 1;
+    for (const Transform* child : t.Children())
+        n += CountObjects(*child);
+    return n;
+}
+
+void BM_TemplateLoad(benchmark::State& state) {
+    Fixture fixture;
+    for (auto _ : state) {
+        auto* level = Resources::Load<SceneObject>("templates/Level");
+        SceneObject* copy = level ? Spawn(*level) : nullptr;
+        if (!copy) {
+            state.SkipWithError("templates/Level did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        if (CountObjects(copy->GetTransform()) != kObjects)
+            state.SkipWithError("not 500 objects");
+        fixture.GetWorld().DestroyNow(copy);
+        Resources::Clear();
+        fixture.GetWorld().DiscardDormant(*level);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TemplateLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_TemplateRespawn(benchmark::State& state) {
+    Fixture fixture;
+    auto* level = Resources::Load<SceneObject>("templates/Level");
+    if (!level) {
+        state.SkipWithError("templates/Level did not load");
+        return;
+    }
+    for (auto _ : state) {
+        SceneObject* copy = Spawn(*level);
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        fixture.GetWorld().DestroyNow(copy);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TemplateRespawn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace content_bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,254 @@
+#include "engine/storage/Files.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "engine/core/Log.h"
+#include "engine/storage/AtomicWrite.h"
+
+namespace engine {
+namespace {
+
+struct DataDirectoryState {
+    Files::Path chosen;    // set by --data-dir; empty for the default
+    Files::Path ensured;   // the last directory known to exist
+    Files::Path reported;  // the last directory whose creation failure was logged
+    std::uint64_t generation = 0;
+};
+
+DataDirectoryState& DataDirectory() {
+    static DataDirectoryState state;
+    return state;
+}
+
+bool Report(std::string* error, std::string message) {
+    if (error)
+        *error = std::move(message);
+    else
+        Log::Error(message);
+    return false;
+}
+
+std::string Reason(int code) { return std::strerror(code); }
+
+Files::Path HomeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    // Services and some containers run without HOME; the password database
+    // still knows where the user lives.
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
+        return entry->pw_dir;
+    return {};
+}
+
+Files::Path DefaultDataDirectory() {
+    // A relative XDG_DATA_HOME is invalid and must be ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && Files::Path(xdg).is_absolute())
+        return Files::Path(xdg) / "tolm";
+    Files::Path home = HomeDirectory();
+    if (!home.empty()) return home / ".local" / "share" / "tolm";
+    return std::filesystem::temp_directory_path() / "tolm";
+}
+
+// A name no other writer picks: the target's name, ".tmp-" and six random
+// characters. Kept visible (no leading dot) so a crash's leftover is easy to
+// spot next to the file it belongs to.
+Files::Path TemporaryNameFor(const Files::Path& file) {
+    static std::mt19937_64 random{std::random_device{}()};
+    static constexpr std::string_view kChars = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix = ".tmp-";
+    for (int i = 0; i < 6; ++i) suffix += kChars[random() % kChars.size()];
+    Files::Path name = file;
+    name += suffix;
+    return name;
+}
+
+int WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+int SyncDirectoryOf(const Files::Path& file) {
+    Files::Path directory = file.parent_path();
+    if (directory.empty()) directory = ".";
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int code = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return code;
+}
+
+}  // namespace
+
+// --- data directory ---------------------------------------------------------------
+
+Files::Path Files::PersistentDataDirectory() {
+    DataDirectoryState& state = DataDirectory();
+    Path directory = state.chosen.empty() ? DefaultDataDirectory() : state.chosen;
+    if (directory == state.ensured) return directory;
+    std::error_code code;
+    std::filesystem::create_directories(directory, code);
+    if (!code && std::filesystem::is_directory(directory, code)) {
+        state.ensured = directory;
+    } else if (directory != state.reported) {
+        state.reported = directory;
+        Log::Error("Files: cannot create the data directory " + directory.string() + ": " +
+                   (code ? code.message() : std::string("not a directory")));
+    }
+    return directory;
+}
+
+void Files::PersistentDataDirectory(const Path& directory) {
+    DataDirectoryState& state = DataDirectory();
+    std::error_code code;
+    Path absolute = directory.empty() ? Path() : std::filesystem::absolute(directory, code);
+    state.chosen = code ? directory : absolute.lexically_normal();
+    ++state.generation;
+}
+
+std::uint64_t Files::DataDirectoryGeneration() { return DataDirectory().generation; }
+
+// --- queries and simple operations ---------------------------------------------------
+
+bool Files::Exists(const Path& path) {
+    std::error_code code;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, code));
+}
+
+bool Files::IsDirectory(const Path& path) {
+    std::error_code code;
+    return std::filesystem::is_directory(path, code);
+}
+
+std::optional<std::string> Files::ReadText(const Path& file, std::string* error) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Report(error, "Files: cannot read " + file.string() + ": " + Reason(errno));
+        return std::nullopt;
+    }
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        text.reserve(static_cast<std::size_t>(info.st_size));
+    std::array<char, 64 * 1024> buffer;
+    while (true) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int code = errno;
+            ::close(fd);
+            Report(error, "Files: cannot read " + file.string() + ": " + Reason(code));
+            return std::nullopt;
+        }
+        text.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+bool Files::WriteTextAtomic(const Path& file, std::string_view text, std::string* error) {
+    return engine::WriteTextAtomic(file, text, nullptr, error);
+}
+
+bool Files::Delete(const Path& file, std::string* error) {
+    if (::unlink(file.c_str()) == 0 || errno == ENOENT) return true;
+    return Report(error, "Files: cannot delete " + file.string() + ": " + Reason(errno));
+}
+
+bool Files::CreateDirectories(const Path& directory, std::string* error) {
+    std::error_code code;
+    std::filesystem::create_directories(directory, code);
+    if (code) return Report(error, "Files: cannot create " + directory.string() + ": " + code.message());
+    if (!std::filesystem::is_directory(directory, code))
+        return Report(error, "Files: cannot create " + directory.string() + ": a file is in the way");
+    return true;
+}
+
+// --- paths ------------------------------------------------------------------------------
+
+std::string Files::Join(std::string_view first, std::string_view second) {
+    if (first.empty()) return std::string(second);
+    if (second.empty()) return std::string(first);
+    return (Path(first) / Path(second)).string();
+}
+
+Files::PathParts Files::Split(std::string_view path) {
+    Path p(path);
+    std::string extension = p.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);  // the dot
+    return {p.parent_path().string(), p.stem().string(), extension};
+}
+
+// --- the atomic write ------------------------------------------------------------------
+
+std::string_view ToString(AtomicWriteStep step) {
+    switch (step) {
+        case AtomicWriteStep::CreateTemporary: return "create temporary";
+        case AtomicWriteStep::Write: return "write";
+        case AtomicWriteStep::SyncFile: return "sync";
+        case AtomicWriteStep::Close: return "close";
+        case AtomicWriteStep::Rename: return "rename";
+        case AtomicWriteStep::SyncDirectory: return "sync directory";
+    }
+    return "?";
+}
+
+bool WriteTextAtomic(const std::filesystem::path& file, std::string_view text, AtomicWriteFaults* faults,
+                     std::string* error) {
+    auto injected = [faults](AtomicWriteStep step) { return faults ? faults->Before(step) : 0; };
+    auto fail = [&](AtomicWriteStep step, int code) {
+        return Report(error, "Files: cannot write " + file.string() + ": " + std::string(ToString(step)) +
+                                     " failed: " + Reason(code));
+    };
+
+    Files::Path temporary;
+    int fd = -1;
+    int code = injected(AtomicWriteStep::CreateTemporary);
+    for (int attempt = 0; code == 0 && fd < 0; ++attempt) {
+        temporary = TemporaryNameFor(file);
+        // 0666 so the user's umask decides, as for any file the app creates.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 8)) code = errno;
+    }
+    if (code != 0) return fail(AtomicWriteStep::CreateTemporary, code);
+
+    // Until the rename, the old file is untouched: any failure only has to
+    // take the temporary away again.
+    auto abandon = [&](AtomicWriteStep step, int why) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(step, why);
+    };
+    if ((code = injected(AtomicWriteStep::Write)) != 0 || (code = WriteAll(fd, text)) != 0)
+        return abandon(AtomicWriteStep::Write, code);
+    if ((code = injected(AtomicWriteStep::SyncFile)) != 0 || (::fsync(fd) != 0 && (code = errno) != 0))
+        return abandon(AtomicWriteStep::SyncFile, code);
+    if ((code = injected(AtomicWriteStep::Close)) != 0) return abandon(AtomicWriteStep::Close, code);
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon(AtomicWriteStep::Close, errno);
+    if ((code = injected(AtomicWriteStep::Rename)) != 0 ||
+        (::rename(temporary.c_str(), file.c_str()) != 0 && (code = errno) != 0))
+        return abandon(AtomicWriteStep::Rename, code);
+
+    if ((code = injected(AtomicWriteStep::SyncDirectory)) != 0 || (code = SyncDirectoryOf(file)) != 0)
+        return fail(AtomicWriteStep::SyncDirectory, code);
+    return true;
+}
+
+}  // namespace engine

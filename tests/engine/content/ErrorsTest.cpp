@@ -1,0 +1,302 @@
+// Malformed content: each file gives its precise message (file, JSON
+// pointer, what was expected) and leaves nothing behind.
+
+#include "engine/content/Json.h"
+#include "tests/engine/content/ContentFixture.h"
+
+namespace content_test {
+namespace {
+
+using namespace engine;
+
+struct BadFile {
+    const char* what;
+    std::map<std::string, std::string> files; // besides the good ones below
+    std::string load;                         // the file loaded
+    // Every error, in order; "{path}" stands for the display name of
+    // CONTENT/path.json. A line ending in "..." is compared up to there.
+    std::vector<std::string> errors;
+};
+
+void PrintTo(const BadFile& f, std::ostream* os) {
+    *os << f.what;
+}
+
+// A template whose first child has a component; `component` is its JSON.
+std::string Level(const std::string& component, const std::string& root = "") {
+    return R"({"kind": "template", "root": {"name": "Level", )" + root +
+           R"("children": [{"name": "Gate", "components": [)" + component + "]}]}}";
+}
+
+std::string Nested(int depth) {
+    std::string s = R"({"name": "N0"})";
+    for (int i = 1; i <= depth; ++i)
+        s = R"({"name": "N", "children": [)" + s + "]}";
+    return R"({"kind": "template", "root": )" + s + "}";
+}
+
+std::string DeepChildPointer(int depth) {
+    std::string p = "/root";
+    for (int i = 0; i < depth; ++i)
+        p += "/children/0";
+    return p;
+}
+
+const std::map<std::string, std::string> kGood = {
+        {"templates/Bullet",
+         R"({"kind": "template", "root": {"name": "Bullet", "components": [{"type": "Door"}]}})"},
+        {"assets/Hard", R"({"kind": "asset", "type": "Tuning", "fields": {"enemy": "@templates/Bullet"}})"},
+};
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+const char* kGatePath = "/root/children/0/components/0";
+
+std::vector<BadFile> BadFiles() {
+    std::string g = kGatePath;
+    return {
+            {"not JSON",
+             {{"Level03", R"({"kind": "template", "root": )"}},
+             "Level03",
+             {"{Level03}: /: not valid JSON: parse error at line 1, column 30: syntax error while parsing "
+              "value..."}},
+            {"not an object",
+             {{"Level03", "[1, 2]"}},
+             "Level03",
+             {R"({Level03}: /: expected an object with "kind", got an array)"}},
+            {"unknown kind",
+             {{"Level03", R"({"kind": "level"})"}},
+             "Level03",
+             {R"({Level03}: /kind: expected "template", "scene" or "asset", got "level")"}},
+            {"unknown member of an object",
+             {{"Level03", Level(R"({"type": "Door"})", R"("colour": 1, )")}},
+             "Level03",
+             {"{Level03}: /root/colour: unknown member 'colour' of an object "
+              "(expected name, layer, active, hidden, transform, components, children)"}},
+            {"unknown component class",
+             {{"Level03", Level(R"({"type": "Dragon"})")}},
+             "Level03",
+             {"{Level03}: " + g + "/type: unknown component class 'Dragon'"}},
+            {"unknown field",
+             {{"Level03", Level(R"({"type": "Door", "neededKills": 3})")}},
+             "Level03",
+             {"{Level03}: " + g + "/neededKills: unknown field 'neededKills' of Door"}},
+            {"field that is not serialized",
+             {{"Level03", Level(R"({"type": "Kinds", "notSaved": 1})")}},
+             "Level03",
+             {"{Level03}: " + g + "/notSaved: unknown field 'notSaved' of Kinds"}},
+            {"wrong JSON type",
+             {{"Level03", Level(R"({"type": "Door", "neededKillCount": "ten"})")}},
+             "Level03",
+             {"{Level03}: " + g + R"(/neededKillCount: expected an integer, got "ten")"}},
+            {"int out of range",
+             {{"Level03", Level(R"({"type": "Door", "neededKillCount": 3000000000})")}},
+             "Level03",
+             {"{Level03}: " + g + "/neededKillCount: expected an integer within range, got 3000000000"}},
+            {"non-integral int",
+             {{"Level03", Level(R"({"type": "Door", "neededKillCount": 2.5})")}},
+             "Level03",
+             {"{Level03}: " + g + "/neededKillCount: expected an integer, got 2.5"}},
+            {"float 1e40",
+             {{"Level03", Level(R"({"type": "Door", "openSpeed": 1e40})")}},
+             "Level03",
+             {"{Level03}: " + g + "/openSpeed: expected a number within float range, got 1e+40"}},
+            {"number beyond double",
+             {{"Level03", Level(R"({"type": "Kinds", "precise": -1e999})")}},
+             "Level03",
+             {"{Level03}: /: not valid JSON: number overflow parsing '-1e999'"}},
+            {"long text cut between characters",
+             {{"Level03",
+               Level(R"({"type": "Door", "neededKillCount": "a)" + Repeat("\u00e9", 30) + R"("})")}},
+             "Level03",
+             {"{Level03}: " + g + R"(/neededKillCount: expected an integer, got "a)" +
+              Repeat("\xc3\xa9", 17) + R"(...")"}},
+            {"vector element",
+             {{"Level03", Level(R"({"type": "Kinds", "v3": [1, "2", 3]})")}},
+             "Level03",
+             {"{Level03}: " + g + R"(/v3/1: expected a number, got "2")"}},
+            {"bad colour",
+             {{"Level03", Level(R"({"type": "Kinds", "tint": "#12345G"})")}},
+             "Level03",
+             {"{Level03}: " + g +
+              R"(/tint: expected a colour: [r, g, b], [r, g, b, a] or "#RRGGBB", got "#12345G")"}},
+            {"zero quaternion",
+             {{"Level03", Level(R"({"type": "Kinds", "turn": [0, 0, 0, 0]})")}},
+             "Level03",
+             {"{Level03}: " + g + "/turn: expected a rotation, got a zero quaternion"}},
+            {"bad enum name",
+             {{"Level03", Level(R"({"type": "Kinds", "mode": "Sleep"})")}},
+             "Level03",
+             {"{Level03}: " + g +
+              R"(/mode: expected one of Idle, Chase, Flee (test.content.Mode), got "Sleep")"}},
+            {"enum number with no name",
+             {{"Level03", Level(R"({"type": "Kinds", "mode": 2})")}},
+             "Level03",
+             {"{Level03}: " + g + "/mode: expected one of Idle, Chase, Flee (test.content.Mode), got 2"}},
+            {"bad element in a list of records",
+             {{"Level03", Level(R"({"type": "Kinds", "route": [{"wait": 1}, {"wait": true}]})")}},
+             "Level03",
+             {"{Level03}: " + g + "/route/1/wait: expected a number, got true"}},
+            {"unknown layer name",
+             {{"Level03", Level(R"({"type": "Door"})", R"("layer": "Ghosts", )")}},
+             "Level03",
+             {R"({Level03}: /root/layer: unknown layer "Ghosts")"}},
+            {"layer number out of range",
+             {{"Level03", Level(R"({"type": "Door"})", R"("layer": 32, )")}},
+             "Level03",
+             {"{Level03}: /root/layer: expected a layer name or a number 0..31, got 32"}},
+            {"dangling # path",
+             {{"Level03", Level(R"({"type": "Turret", "muzzle": "#Gate/Barrel"})")}},
+             "Level03",
+             {"{Level03}: " + g + "/muzzle: dangling reference: no object 'Gate/Barrel' in this file"}},
+            {"dangling @ file",
+             {{"Level03", Level(R"({"type": "Turret", "bullet": "@templates/Rocket"})")}},
+             "Level03",
+             {"{Level03}: " + g + "/bullet: dangling reference: no content file {templates/Rocket}"}},
+            {"reference of the wrong class",
+             {{"Level03", Level(R"({"type": "Links", "door": "#Gate"})")}},
+             "Level03",
+             {"{Level03}: " + g + "/door: '#Gate' has no Door"}},
+            {"file reference of the wrong class",
+             {{"Level03", Level(R"({"type": "Links", "tuning": "@templates/Bullet"})")}},
+             "Level03",
+             {"{Level03}: " + g + "/tuning: '@templates/Bullet' has no Tuning"}},
+            {"path escaping the root",
+             {{"Level03", Level(R"({"type": "Turret", "bullet": "@../x"})")}},
+             "Level03",
+             {"{Level03}: " + g + "/bullet: '@../x' is not a path inside the content root"}},
+            {"reference in an asset to its own objects",
+             {{"assets/Odd", R"({"kind": "asset", "type": "Tuning", "fields": {"enemy": "#Enemy"}})"}},
+             "assets/Odd",
+             {"{assets/Odd}: /fields/enemy: '#Enemy': a data asset has no objects to refer to"}},
+            {"unknown asset class",
+             {{"assets/Odd", R"({"kind": "asset", "type": "Door"})"}},
+             "assets/Odd",
+             {R"({assets/Odd}: /type: unknown or abstract data asset class "Door")"}},
+            {"instance of a missing template",
+             {{"Level03",
+               R"({"kind": "template", "root": {"children": [{"instance": "@templates/Gone"}]}})"}},
+             "Level03",
+             {"{Level03}: /root/children/0/instance: dangling reference: no content file {templates/Gone}"}},
+            {"instance of an asset",
+             {{"Level03", R"({"kind": "template", "root": {"children": [{"instance": "@assets/Hard"}]}})"}},
+             "Level03",
+             {"{Level03}: /root/children/0/instance: 'assets/Hard' is not an object template"}},
+            {"instance of a scene",
+             {{"scenes/Yard", R"({"kind": "scene", "roots": [{"name": "Shed"}]})"},
+              {"Level03", R"({"kind": "template", "root": {"children": [{"instance": "@scenes/Yard"}]}})"}},
+             "Level03",
+             {"{Level03}: /root/children/0/instance: '@scenes/Yard' is a scene, which nothing can refer to"}},
+            {"override of a missing object",
+             {{"Level03", R"({"kind": "template", "root": {"children": [
+             {"instance": "@templates/Bullet", "overrides": [{"object": "Tail", "active": false}]}]}})"}},
+             "Level03",
+             {"{Level03}: /root/children/0/overrides/0/object: no object 'Tail' in the template instance"}},
+            {"override of a missing component",
+             {{"Level03", R"({"kind": "template", "root": {"children": [
+             {"instance": "@templates/Bullet", "overrides": [{"component": "Turret", "fields": {"range": 1}}]}]}})"}},
+             "Level03",
+             {"{Level03}: /root/children/0/overrides/0/component: no component 'Turret' on 'Bullet'"}},
+            {"cycle between two template files",
+             {{"templates/A",
+               R"({"kind": "template", "root": {"children": [{"instance": "@templates/B"}]}})"},
+              {"templates/B",
+               R"({"kind": "template", "root": {"children": [{"instance": "@templates/A"}]}})"}},
+             "templates/A",
+             {"{templates/B}: /root/children/0/instance: reference cycle between files: templates/A -> "
+              "templates/B "
+              "-> templates/A"}},
+            {"broken nested file",
+             {{"templates/A",
+               R"({"kind": "template", "root": {"children": [{"instance": "@templates/B"}]}})"},
+              {"templates/B", Level(R"({"type": "Door", "openSpeed": "fast"})")}},
+             "templates/A",
+             {"{templates/B}: " + g + R"(/openSpeed: expected a number, got "fast")"}},
+            {"objects nested deeper than the bound",
+             {{"Level03", Nested(ContentLoader::kMaxObjectDepth + 1)}},
+             "Level03",
+             {"{Level03}: " + DeepChildPointer(ContentLoader::kMaxObjectDepth + 1) +
+              ": objects nested deeper than " + std::to_string(ContentLoader::kMaxObjectDepth)}},
+            {"JSON nested deeper than the bound",
+             {{"Level03", Level(R"({"type": "Kinds", "numbers": )" + std::string(kMaxJsonDepth, '[') +
+                                std::string(kMaxJsonDepth, ']') + "}")}},
+             "Level03",
+             {"{Level03}: /: nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"}},
+            {"scene loaded as a resource",
+             {{"Level03", R"({"kind": "scene", "roots": [{"name": "A"}]})"}},
+             "Level03",
+             {"{Level03}: /kind: a scene is loaded through the scene list, not as a resource"}},
+    };
+}
+
+std::string Expand(std::string text) {
+    for (std::size_t open; (open = text.find('{')) != std::string::npos;) {
+        std::size_t close = text.find('}', open);
+        text.replace(open, close - open + 1, Resources::DisplayName(text.substr(open + 1, close - open - 1)));
+    }
+    return text;
+}
+
+class BadFileTest : public ContentTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadFileTest, ReportsWhereAndLeavesNothing) {
+    const BadFile& bad = GetParam();
+    Write(kGood);
+    Write(bad.files);
+    std::size_t live = World().Registry().LiveCount();
+
+    ContentErrors errors;
+    bool missing = true;
+    EXPECT_EQ(Resources::Load(bad.load, errors, &missing), nullptr);
+    EXPECT_FALSE(missing);
+
+    std::vector<std::string> got = Texts(errors);
+    ASSERT_EQ(got.size(), bad.errors.size()) << ::testing::PrintToString(got);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        std::string want = Expand(bad.errors[i]);
+        if (want.ends_with("...")) {
+            want.resize(want.size() - 3);
+            EXPECT_EQ(got[i].substr(0, want.size()), want);
+        } else {
+            EXPECT_EQ(got[i], want);
+        }
+    }
+    EXPECT_EQ(World().Registry().LiveCount(), live);
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, BadFileTest, ::testing::ValuesIn(BadFiles()),
+                         [](const ::testing::TestParamInfo<BadFile>& info) {
+                             std::string name;
+                             for (char c : std::string(info.param.what))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
+
+// Every problem in a file is reported, not only the first.
+TEST_F(ContentTest, ReportsEveryProblemOfAFile) {
+    ContentLoader::Built built = ContentLoader::Build(ContentLoader::Parse(R"({"kind": "template", "root": {
+        "name": 7,
+        "components": [{"type": "Door", "neededKillCount": "ten", "openSpeed": "fast"}],
+        "children": [{"name": "A", "active": 1}, {"name": "B", "transform": {"position": [0, 0]}}]
+    }})",
+                                                                           "Level03.json"));
+    EXPECT_FALSE(built.Ok());
+    EXPECT_EQ(built.root, nullptr);
+    EXPECT_EQ(Texts(built.errors),
+              (std::vector<std::string>{
+                      "Level03.json: /root/name: expected a string, got 7",
+                      R"(Level03.json: /root/components/0/neededKillCount: expected an integer, got "ten")",
+                      R"(Level03.json: /root/components/0/openSpeed: expected a number, got "fast")",
+                      "Level03.json: /root/children/0/active: expected true or false, got 1",
+                      "Level03.json: /root/children/1/transform/position: expected [x, y, z], got an array",
+              }));
+}
+
+} // namespace
+} // namespace content_test

@@ -1,0 +1,173 @@
+// The save serializer: compact JSON in declaration order, partial
+// overwrites that change nothing when any member is bad, and values that
+// read back exactly.
+
+#include "engine/content/JsonSerializer.h"
+
+#include "tests/engine/content/ContentFixture.h"
+
+#include <cmath>
+
+namespace content_test {
+namespace {
+
+using namespace engine;
+using JsonSerializerTest = ContentTest;
+
+TEST_F(JsonSerializerTest, CompactMembersInDeclarationOrder) {
+    Kinds& k = *Make("K").Add<Kinds>();
+    k.flag = true;
+    k.count = -3;
+    k.big = 1L << 40;
+    k.speed = 1.5f;
+    k.precise = 0.25;
+    k.label = "a\"b";
+    k.v2 = {1, 2};
+    k.v3 = {1, 2, 3};
+    k.v4 = {1, 2, 3, 4};
+    k.tint = {1, 0.5f, 0.25f, 1};
+    k.area = {0, 0, 2, 1};
+    k.mode = Mode::Flee;
+    k.stats.drops = {4};
+    k.numbers = {1, 2};
+    k.route = {Waypoint{{1, 0, 0}, 2, nullptr}};
+    k.notSaved = 99;
+
+    std::string error;
+    EXPECT_EQ(JsonSerializer::ToJson(k, &error),
+              R"({"flag":true,"count":-3,"big":1099511627776,"speed":1.5,"precise":0.25,"label":"a\"b",)"
+              R"("v2":[1.0,2.0],"v3":[1.0,2.0,3.0],"v4":[1.0,2.0,3.0,4.0],"turn":[0.0,0.0,0.0,1.0],)"
+              R"("tint":[1.0,0.5,0.25,1.0],"area":[0.0,0.0,2.0,1.0],"mode":"Flee",)"
+              R"("stats":{"hp":10,"armour":0.5,"drops":[4]},"numbers":[1,2],)"
+              R"("route":[{"at":[1.0,0.0,0.0],"wait":2.0,"lookAt":null}],"targets":[]})");
+    EXPECT_EQ(error, "");
+}
+
+TEST_F(JsonSerializerTest, EveryValueReadsBackExactly) {
+    Kinds& k = *Make("K").Add<Kinds>();
+    k.count = 2147483647;
+    k.big = -9007199254740993L;
+    k.speed = 0.1f;
+    k.precise = 1.0 / 3.0;
+    k.label = "line\nbreak \xe2\x9c\x93";
+    k.v3 = {1e-7f, -3.4e38f, 7.25f};
+    k.turn = Quaternion::Euler(3, 6, 9);
+    ASSERT_NE(k.turn.Normalized(), k.turn); // a unit quaternion that normalising would change
+    k.tint = {0.1f, 0.2f, 0.3f, 0.4f};
+    k.mode = Mode::Chase;
+    k.stats = {1, 0.3f, {5, 6}};
+    k.route = {Waypoint{{1, 2, 3}, 0.7f, nullptr}, Waypoint{}};
+    auto text = JsonSerializer::ToJson(k);
+    ASSERT_TRUE(text);
+
+    Kinds& back = *Make("Back").Add<Kinds>();
+    ContentErrors errors;
+    ASSERT_TRUE(JsonSerializer::Overwrite(back, *text, "save.json", errors)) << Texts(errors)[0];
+    EXPECT_EQ(JsonSerializer::ToJson(back), text);
+    EXPECT_EQ(back.speed, 0.1f);
+    EXPECT_EQ(back.turn, k.turn); // exactly, not re-normalised into another float
+    EXPECT_EQ(back.big, k.big);
+    EXPECT_EQ(back.label, k.label);
+}
+
+TEST_F(JsonSerializerTest, RecordsRoundTrip) {
+    Stats s{42, 0.75f, {1, 2, 3}};
+    auto text = JsonSerializer::RecordToJson(s);
+    EXPECT_EQ(text, R"({"hp":42,"armour":0.75,"drops":[1,2,3]})");
+    Stats back;
+    ContentErrors errors;
+    ASSERT_TRUE(JsonSerializer::OverwriteRecord(back, *text, "save.json", errors));
+    EXPECT_EQ(back.hp, 42);
+    EXPECT_EQ(back.armour, 0.75f);
+    EXPECT_EQ(back.drops, (std::vector<int>{1, 2, 3}));
+
+    // A record overwrite is partial too.
+    ASSERT_TRUE(JsonSerializer::OverwriteRecord(back, R"({"hp": 1})", "save.json", errors));
+    EXPECT_EQ(back.hp, 1);
+    EXPECT_EQ(back.drops.size(), 3u);
+}
+
+TEST_F(JsonSerializerTest, OverwriteReplacesPresentMembersAndKeepsTheRest) {
+    Door& door = *Make("D").Add<Door>();
+    door.neededKillCount = 8;
+    ContentErrors errors;
+    ASSERT_TRUE(JsonSerializer::Overwrite(door, R"({"openSpeed": 2})", "save.json", errors));
+    EXPECT_EQ(door.openSpeed, 2.0f);
+    EXPECT_EQ(door.neededKillCount, 8);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(JsonSerializerTest, BadOverwriteLeavesTheObjectUntouched) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+            {R"({"openSpeed": 3, "neededKillCount": "x"})",
+             {R"(save.json: /neededKillCount: expected an integer, got "x")"}},
+            {R"({"openSpeed": 3, "speed": 1})", {"save.json: /speed: unknown field 'speed' of Door"}},
+            {R"({"openSpeed": 3, "neededKillCount": 1e10})",
+             {"save.json: /neededKillCount: expected an integer within range, got 10000000000.0"}},
+            {R"({"openSpeed": 3)",
+             {"save.json: /: not valid JSON: parse error at line 1, column 16: syntax error while parsing "
+              "object - unexpected end of input; expected '}'"}},
+            {"[]", {"save.json: /: expected an object, got an array"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Door& door = *Make("D").Add<Door>();
+        ContentErrors errors;
+        EXPECT_FALSE(JsonSerializer::Overwrite(door, c.json, "save.json", errors));
+        EXPECT_EQ(door.openSpeed, 1.0f);
+        EXPECT_EQ(door.neededKillCount, 5);
+        EXPECT_EQ(Texts(errors), c.errors);
+    }
+
+    // A record too, and references never come from save data.
+    Waypoint w{{1, 1, 1}, 3, nullptr};
+    ContentErrors errors;
+    EXPECT_FALSE(
+            JsonSerializer::OverwriteRecord(w, R"({"wait": 9, "lookAt": "#Player"})", "save.json", errors));
+    EXPECT_EQ(w.wait, 3.0f);
+    EXPECT_EQ(Texts(errors),
+              std::vector<std::string>{"save.json: /lookAt: references to objects cannot appear here"});
+}
+
+TEST_F(JsonSerializerTest, RefusesWhatWouldNotReadBack) {
+    SceneObject& other = Make("Other");
+    struct Case {
+        const char* what;
+        std::function<void(Kinds&)> spoil;
+        std::string error;
+    };
+    const Case cases[] = {
+            {"NaN float", [](Kinds& k) { k.speed = std::nanf(""); },
+             "speed: a non-finite number cannot be written"},
+            {"infinite double", [](Kinds& k) { k.precise = -INFINITY; },
+             "precise: a non-finite number cannot be written"},
+            {"NaN in a vector", [](Kinds& k) { k.v3.y = NAN; }, "v3: a non-finite number cannot be written"},
+            {"NaN in a list of records",
+             [](Kinds& k) {
+                 k.route = {Waypoint{}, Waypoint{{}, NAN, nullptr}};
+             },
+             "route: [1]: wait: a non-finite number cannot be written"},
+            {"live reference",
+             [&](Kinds& k) {
+                 k.targets = {nullptr, &other};
+             },
+             "targets: [1]: a reference to a live object cannot be written"},
+            {"enum value with no name", [](Kinds& k) { k.mode = static_cast<Mode>(2); },
+             "mode: 2 is not a value of test.content.Mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kinds& k = *Make("K").Add<Kinds>();
+        c.spoil(k);
+        std::string error;
+        EXPECT_EQ(JsonSerializer::ToJson(k, &error), std::nullopt);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+} // namespace
+} // namespace content_test
