@@ -4,16 +4,15 @@
 //   content.template_respawn  spawning the same template once it is loaded
 //                             and cached, as a share of the above
 
-#include "engine/content/Resources.h"
-#include "engine/core/World.h"
-
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "engine/content/Resources.h"
+#include "engine/core/World.h"
 
 namespace content_bench {
 
@@ -68,14 +67,14 @@ std::string LevelJson() {
         for (int p = 0; p < kPartsPerChunk && made < kObjects; ++p, ++made) {
             std::string name = "Part" + std::to_string(p);
             std::string components = R"({"type": "Block", "mass": )" + std::to_string(1 + p % 5) +
-                                     R"(, "hits": 2, "size": [1, 0.5, 1], "tint": "#80FF40", "label": ")" +
-                                     name + R"(", "anchor": "#)" + chunk + "\"}";
+                                     R"(, "hits": 2, "size": [1, 0.5, 1], "tint": "#80FF40", "label": ")" + name +
+                                     R"(", "anchor": "#)" + chunk + "\"}";
             if (p % 2 == 1)
-                components += R"(, {"type": "Hinge", "rest": [0, 0, 30], "steps": [1, 2, 3], "other": "#)" +
-                              chunk + "/Part" + std::to_string(p - 1) + "\"}";
+                components += R"(, {"type": "Hinge", "rest": [0, 0, 30], "steps": [1, 2, 3], "other": "#)" + chunk +
+                              "/Part" + std::to_string(p - 1) + "\"}";
             children += std::string(children.empty() ? "" : ",\n") + R"({"name": ")" + name +
-                        R"(", "transform": {"position": [)" + std::to_string(p) +
-                        R"(, 0, 0]}, "components": [)" + components + "]}";
+                        R"(", "transform": {"position": [)" + std::to_string(p) + R"(, 0, 0]}, "components": [)" +
+                        components + "]}";
         }
         chunks += std::string(chunks.empty() ? "" : ",\n") + R"({"name": ")" + chunk +
                   R"(", "transform": {"position": [0, )" + std::to_string(c * 4) + R"(, 0]}, "children": [)" +
@@ -89,8 +88,7 @@ class Fixture {
 public:
     Fixture() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tolm-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
+        if (!mkdtemp(pattern.data())) std::abort();
         m_root = pattern;
         std::filesystem::create_directories(m_root / "templates");
         std::ofstream(m_root / "templates/Level.json") << LevelJson();
@@ -112,8 +110,7 @@ private:
 
 std::size_t CountObjects(const Transform& t) {
     std::size_t n = 1;
-    for (const Transform* child : t.Children())
-        n += CountObjects(*child);
+    for (const Transform* child : t.Children()) n += CountObjects(*child);
     return n;
 }
 
@@ -128,8 +125,7 @@ void BM_TemplateLoad(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(copy);
         state.PauseTiming();
-        if (CountObjects(copy->GetTransform()) != kObjects)
-            state.SkipWithError("not 500 objects");
+        if (CountObjects(copy->GetTransform()) != kObjects) state.SkipWithError("not 500 objects");
         fixture.GetWorld().DestroyNow(copy);
         Resources::Clear();
         fixture.GetWorld().DiscardDormant(*level);

@@ -1,15 +1,15 @@
 #include "engine/content/CheckContent.h"
 
-#include "engine/content/ContentLoader.h"
-#include "engine/content/Resources.h"
-#include "engine/core/World.h"
-
 #include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/content/ContentLoader.h"
+#include "engine/content/Resources.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {
@@ -25,8 +25,7 @@ std::vector<std::string> ContentFiles(const std::filesystem::path& root, std::er
             it.disable_recursion_pending();
             continue;
         }
-        if (!it->is_regular_file() || it->path().extension() != ".json")
-            continue;
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
         relative.replace_extension();
         out.push_back(relative.generic_string());
     }
@@ -40,8 +39,7 @@ bool IsScene(const std::filesystem::path& file) {
     text << in.rdbuf();
     ContentErrors ignored; // reported when the file is built
     std::optional<Json> doc = ParseJson(text.str(), "", ignored);
-    if (!doc || !doc->is_object())
-        return false;
+    if (!doc || !doc->is_object()) return false;
     auto kind = doc->find("kind");
     return kind != doc->end() && *kind == "scene";
 }
@@ -64,8 +62,7 @@ ContentCheck CheckContent(const std::filesystem::path& root) {
         Resources::Root(root);
 
         std::vector<std::string> files = ContentFiles(root, ec);
-        if (ec)
-            check.problems.push_back({root.generic_string(), "", "cannot be listed: " + ec.message()});
+        if (ec) check.problems.push_back({root.generic_string(), "", "cannot be listed: " + ec.message()});
         // A broken file is reported by every file that refers to it too;
         // each problem is listed once.
         std::set<std::string> seen;
@@ -81,14 +78,12 @@ ContentCheck CheckContent(const std::filesystem::path& root) {
                 Resources::Load(path, errors);
             }
             for (ContentError& e : errors)
-                if (seen.insert(e.Text()).second)
-                    check.problems.push_back(std::move(e));
+                if (seen.insert(e.Text()).second) check.problems.push_back(std::move(e));
         }
         Resources::Clear();
     }
     Resources::Root(previousRoot);
-    if (previousWorld)
-        previousWorld->MakeCurrent();
+    if (previousWorld) previousWorld->MakeCurrent();
     return check;
 }
 

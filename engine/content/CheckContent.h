@@ -2,10 +2,10 @@
 // CheckContent: every content file under a content root, built the way the
 // game builds it, with every problem reported (tolm --check-content).
 
-#include "engine/content/ContentError.h"
-
 #include <cstddef>
 #include <filesystem>
+
+#include "engine/content/ContentError.h"
 
 namespace engine {
 

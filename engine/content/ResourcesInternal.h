@@ -2,12 +2,12 @@
 // What ContentLoader needs from Resources beyond its public face; not for
 // other callers.
 
-#include "engine/content/ContentError.h"
-#include "engine/core/Object.h"
-
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "engine/content/ContentError.h"
+#include "engine/core/Object.h"
 
 namespace engine::detail {
 

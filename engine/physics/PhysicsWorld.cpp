@@ -51,6 +51,13 @@ std::uint32_t Id(const Object& o) { return static_cast<std::uint32_t>(o.Instance
 
 std::string NameOf(const Component& c) { return "'" + std::string(c.Name()) + "'"; }
 
+// Bullet's own setter keeps a kinematic body's previous pose as the start of
+// its next move, which would fling it (and what it touches) across the gap.
+void Teleport(btRigidBody& body, const btTransform& pose) {
+    body.setCenterOfMassTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+}
+
 }  // namespace
 
 // --- instances -----------------------------------------------------------------------
@@ -484,8 +491,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
     }
-    body.setCenterOfMassTransform(ToBt(position, rotation));
-    body.updateInertiaTensor();
+    Teleport(body, ToBt(position, rotation));
 
     b.m_tag = {&b, nullptr, static_cast<std::uint8_t>(b.Host().Layer()), false, false};
     m_world->addRigidBody(&body);
@@ -583,7 +589,7 @@ void PhysicsWorld::PushPose(RigidBody& b, const Matrix4x4& world, bool teleport)
     btRigidBody& body = *b.m_body;
     btTransform pose = ToBt(world.GetPosition(), b.HostTransform().Rotation());
     if (teleport) {
-        body.setCenterOfMassTransform(pose);
+        Teleport(body, pose);
         body.activate();
     } else {
         // Bullet derives the kinematic velocity from the last pose to this one.
@@ -738,7 +744,7 @@ void PhysicsWorld::SimulatePhysics(double step) {
 void PhysicsWorld::Restore(RigidBody& b) {
     btRigidBody& body = *b.m_body;
     Transform& t = b.HostTransform();
-    body.setCenterOfMassTransform(ToBt(t.Position(), t.Rotation()));
+    Teleport(body, ToBt(t.Position(), t.Rotation()));
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
     body.clearForces();

@@ -3,15 +3,15 @@
 // test's data directory, with an empty Resources cache, and helpers to write
 // content files there and load them.
 
-#include "engine/content/ContentLoader.h"
-#include "engine/content/Resources.h"
-#include "tests/engine/content/ContentKinds.h"
-#include "tests/support/TestWorld.h"
-
 #include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "engine/content/ContentLoader.h"
+#include "engine/content/Resources.h"
+#include "tests/engine/content/ContentKinds.h"
+#include "tests/support/TestWorld.h"
 
 namespace content_test {
 
@@ -32,8 +32,7 @@ protected:
         std::ofstream(file, std::ios::binary) << json;
     }
     void Write(const std::map<std::string, std::string>& files) {
-        for (const auto& [path, json] : files)
-            Write(path, json);
+        for (const auto& [path, json] : files) Write(path, json);
     }
 
     // Loads a template through Resources (failing the test with its errors
@@ -41,8 +40,7 @@ protected:
     engine::SceneObject* SpawnTemplate(const std::string& path) {
         engine::ContentErrors errors;
         auto* tmpl = dynamic_cast<engine::SceneObject*>(engine::Resources::Load(path, errors));
-        for (const engine::ContentError& e : errors)
-            ADD_FAILURE() << e.Text();
+        for (const engine::ContentError& e : errors) ADD_FAILURE() << e.Text();
         if (!tmpl) {
             ADD_FAILURE() << path << " did not load as a template";
             return nullptr;
@@ -52,15 +50,13 @@ protected:
 
     static std::vector<std::string> Texts(const engine::ContentErrors& errors) {
         std::vector<std::string> out;
-        for (const engine::ContentError& e : errors)
-            out.push_back(e.Text());
+        for (const engine::ContentError& e : errors) out.push_back(e.Text());
         return out;
     }
 
     static engine::SceneObject& Child(engine::SceneObject& o, std::string_view path) {
         engine::Transform* t = o.GetTransform().Find(path);
-        if (!t)
-            throw std::runtime_error("no child " + std::string(path));
+        if (!t) throw std::runtime_error("no child " + std::string(path));
         return t->Host();
     }
 };

@@ -3,12 +3,12 @@
 // build from: one component with a field of every kind, components that
 // refer to other objects, and a data asset.
 
+#include <string>
+#include <vector>
+
 #include "engine/core/DataAsset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-
-#include <string>
-#include <vector>
 
 namespace content_test {
 

@@ -18,9 +18,7 @@ struct BadFile {
     std::vector<std::string> errors;
 };
 
-void PrintTo(const BadFile& f, std::ostream* os) {
-    *os << f.what;
-}
+void PrintTo(const BadFile& f, std::ostream* os) { *os << f.what; }
 
 // A template whose first child has a component; `component` is its JSON.
 std::string Level(const std::string& component, const std::string& root = "") {
@@ -30,28 +28,24 @@ std::string Level(const std::string& component, const std::string& root = "") {
 
 std::string Nested(int depth) {
     std::string s = R"({"name": "N0"})";
-    for (int i = 1; i <= depth; ++i)
-        s = R"({"name": "N", "children": [)" + s + "]}";
+    for (int i = 1; i <= depth; ++i) s = R"({"name": "N", "children": [)" + s + "]}";
     return R"({"kind": "template", "root": )" + s + "}";
 }
 
 std::string DeepChildPointer(int depth) {
     std::string p = "/root";
-    for (int i = 0; i < depth; ++i)
-        p += "/children/0";
+    for (int i = 0; i < depth; ++i) p += "/children/0";
     return p;
 }
 
 const std::map<std::string, std::string> kGood = {
-        {"templates/Bullet",
-         R"({"kind": "template", "root": {"name": "Bullet", "components": [{"type": "Door"}]}})"},
+        {"templates/Bullet", R"({"kind": "template", "root": {"name": "Bullet", "components": [{"type": "Door"}]}})"},
         {"assets/Hard", R"({"kind": "asset", "type": "Tuning", "fields": {"enemy": "@templates/Bullet"}})"},
 };
 
 std::string Repeat(const std::string& s, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
+    for (int i = 0; i < n; ++i) out += s;
     return out;
 }
 
@@ -111,11 +105,10 @@ std::vector<BadFile> BadFiles() {
              "Level03",
              {"{Level03}: /: not valid JSON: number overflow parsing '-1e999'"}},
             {"long text cut between characters",
-             {{"Level03",
-               Level(R"({"type": "Door", "neededKillCount": "a)" + Repeat("\u00e9", 30) + R"("})")}},
+             {{"Level03", Level(R"({"type": "Door", "neededKillCount": "a)" + Repeat("\u00e9", 30) + R"("})")}},
              "Level03",
-             {"{Level03}: " + g + R"(/neededKillCount: expected an integer, got "a)" +
-              Repeat("\xc3\xa9", 17) + R"(...")"}},
+             {"{Level03}: " + g + R"(/neededKillCount: expected an integer, got "a)" + Repeat("\xc3\xa9", 17) +
+              R"(...")"}},
             {"vector element",
              {{"Level03", Level(R"({"type": "Kinds", "v3": [1, "2", 3]})")}},
              "Level03",
@@ -123,8 +116,7 @@ std::vector<BadFile> BadFiles() {
             {"bad colour",
              {{"Level03", Level(R"({"type": "Kinds", "tint": "#12345G"})")}},
              "Level03",
-             {"{Level03}: " + g +
-              R"(/tint: expected a colour: [r, g, b], [r, g, b, a] or "#RRGGBB", got "#12345G")"}},
+             {"{Level03}: " + g + R"(/tint: expected a colour: [r, g, b], [r, g, b, a] or "#RRGGBB", got "#12345G")"}},
             {"zero quaternion",
              {{"Level03", Level(R"({"type": "Kinds", "turn": [0, 0, 0, 0]})")}},
              "Level03",
@@ -132,8 +124,7 @@ std::vector<BadFile> BadFiles() {
             {"bad enum name",
              {{"Level03", Level(R"({"type": "Kinds", "mode": "Sleep"})")}},
              "Level03",
-             {"{Level03}: " + g +
-              R"(/mode: expected one of Idle, Chase, Flee (test.content.Mode), got "Sleep")"}},
+             {"{Level03}: " + g + R"(/mode: expected one of Idle, Chase, Flee (test.content.Mode), got "Sleep")"}},
             {"enum number with no name",
              {{"Level03", Level(R"({"type": "Kinds", "mode": 2})")}},
              "Level03",
@@ -179,8 +170,7 @@ std::vector<BadFile> BadFiles() {
              "assets/Odd",
              {R"({assets/Odd}: /type: unknown or abstract data asset class "Door")"}},
             {"instance of a missing template",
-             {{"Level03",
-               R"({"kind": "template", "root": {"children": [{"instance": "@templates/Gone"}]}})"}},
+             {{"Level03", R"({"kind": "template", "root": {"children": [{"instance": "@templates/Gone"}]}})"}},
              "Level03",
              {"{Level03}: /root/children/0/instance: dangling reference: no content file {templates/Gone}"}},
             {"instance of an asset",
@@ -203,25 +193,22 @@ std::vector<BadFile> BadFiles() {
              "Level03",
              {"{Level03}: /root/children/0/overrides/0/component: no component 'Turret' on 'Bullet'"}},
             {"cycle between two template files",
-             {{"templates/A",
-               R"({"kind": "template", "root": {"children": [{"instance": "@templates/B"}]}})"},
-              {"templates/B",
-               R"({"kind": "template", "root": {"children": [{"instance": "@templates/A"}]}})"}},
+             {{"templates/A", R"({"kind": "template", "root": {"children": [{"instance": "@templates/B"}]}})"},
+              {"templates/B", R"({"kind": "template", "root": {"children": [{"instance": "@templates/A"}]}})"}},
              "templates/A",
              {"{templates/B}: /root/children/0/instance: reference cycle between files: templates/A -> "
               "templates/B "
               "-> templates/A"}},
             {"broken nested file",
-             {{"templates/A",
-               R"({"kind": "template", "root": {"children": [{"instance": "@templates/B"}]}})"},
+             {{"templates/A", R"({"kind": "template", "root": {"children": [{"instance": "@templates/B"}]}})"},
               {"templates/B", Level(R"({"type": "Door", "openSpeed": "fast"})")}},
              "templates/A",
              {"{templates/B}: " + g + R"(/openSpeed: expected a number, got "fast")"}},
             {"objects nested deeper than the bound",
              {{"Level03", Nested(ContentLoader::kMaxObjectDepth + 1)}},
              "Level03",
-             {"{Level03}: " + DeepChildPointer(ContentLoader::kMaxObjectDepth + 1) +
-              ": objects nested deeper than " + std::to_string(ContentLoader::kMaxObjectDepth)}},
+             {"{Level03}: " + DeepChildPointer(ContentLoader::kMaxObjectDepth + 1) + ": objects nested deeper than " +
+              std::to_string(ContentLoader::kMaxObjectDepth)}},
             {"JSON nested deeper than the bound",
              {{"Level03", Level(R"({"type": "Kinds", "numbers": )" + std::string(kMaxJsonDepth, '[') +
                                 std::string(kMaxJsonDepth, ']') + "}")}},
@@ -273,8 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Content, BadFileTest, ::testing::ValuesIn(BadFiles()),
                          [](const ::testing::TestParamInfo<BadFile>& info) {
                              std::string name;
                              for (char c : std::string(info.param.what))
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                              return name;
                          });
 

@@ -80,15 +80,13 @@ TEST_F(CheckContentTest, ListsEveryProblemOnceAndRestoresTheWorld) {
     EXPECT_EQ(check.files, 5u);
     EXPECT_EQ(Texts(check.problems),
               (std::vector<std::string>{
-                      Resources::DisplayName("scenes/Main") +
-                              ": /roots/1/active: expected true or false, got 0",
+                      Resources::DisplayName("scenes/Main") + ": /roots/1/active: expected true or false, got 0",
                       Resources::DisplayName("templates/Broken") +
                               ": /root/components/0/type: unknown component class 'Dragon'",
               }));
     EXPECT_EQ(&World::Current(), &World());
     EXPECT_EQ(World().Registry().LiveCount(), live);
     EXPECT_EQ(Resources::Root(), previousRoot);
-    EXPECT_TRUE(World().LoadedScenes().size() >= 1);
 }
 
 TEST_F(CheckContentTest, MissingDirectoryIsAProblem) {

@@ -4,9 +4,9 @@
 
 #include "engine/content/JsonSerializer.h"
 
-#include "tests/engine/content/ContentFixture.h"
-
 #include <cmath>
+
+#include "tests/engine/content/ContentFixture.h"
 
 namespace content_test {
 namespace {
@@ -126,11 +126,9 @@ TEST_F(JsonSerializerTest, BadOverwriteLeavesTheObjectUntouched) {
     // A record too, and references never come from save data.
     Waypoint w{{1, 1, 1}, 3, nullptr};
     ContentErrors errors;
-    EXPECT_FALSE(
-            JsonSerializer::OverwriteRecord(w, R"({"wait": 9, "lookAt": "#Player"})", "save.json", errors));
+    EXPECT_FALSE(JsonSerializer::OverwriteRecord(w, R"({"wait": 9, "lookAt": "#Player"})", "save.json", errors));
     EXPECT_EQ(w.wait, 3.0f);
-    EXPECT_EQ(Texts(errors),
-              std::vector<std::string>{"save.json: /lookAt: references to objects cannot appear here"});
+    EXPECT_EQ(Texts(errors), std::vector<std::string>{"save.json: /lookAt: references to objects cannot appear here"});
 }
 
 TEST_F(JsonSerializerTest, RefusesWhatWouldNotReadBack) {
@@ -141,8 +139,7 @@ TEST_F(JsonSerializerTest, RefusesWhatWouldNotReadBack) {
         std::string error;
     };
     const Case cases[] = {
-            {"NaN float", [](Kinds& k) { k.speed = std::nanf(""); },
-             "speed: a non-finite number cannot be written"},
+            {"NaN float", [](Kinds& k) { k.speed = std::nanf(""); }, "speed: a non-finite number cannot be written"},
             {"infinite double", [](Kinds& k) { k.precise = -INFINITY; },
              "precise: a non-finite number cannot be written"},
             {"NaN in a vector", [](Kinds& k) { k.v3.y = NAN; }, "v3: a non-finite number cannot be written"},

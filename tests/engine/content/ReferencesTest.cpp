@@ -10,8 +10,7 @@ using namespace engine;
 using ReferencesTest = ContentTest;
 
 const std::map<std::string, std::string> kBulletAndHard = {
-        {"templates/Bullet",
-         R"({"kind": "template", "root": {"name": "Bullet", "components": [{"type": "Door"}]}})"},
+        {"templates/Bullet", R"({"kind": "template", "root": {"name": "Bullet", "components": [{"type": "Door"}]}})"},
         {"assets/Hard", R"({"kind": "asset", "type": "Tuning", "fields": {"enemy": "@templates/Bullet"}})"},
 };
 
@@ -52,14 +51,13 @@ TEST_F(ReferencesTest, ResolvedByDeclaredType) {
 }
 
 TEST_F(ReferencesTest, SceneRootsByName) {
-    ContentLoader::Built built =
-            ContentLoader::Build(ContentLoader::Parse(R"({"kind": "scene", "name": "Yard",
+    ContentLoader::Built built = ContentLoader::Build(ContentLoader::Parse(R"({"kind": "scene", "name": "Yard",
         "roots": [
             {"name": "Shed", "children": [{"name": "Door", "components": [{"type": "Door"}]}]},
             {"name": "Keeper", "components": [{"type": "Links", "object": "#Shed", "door": "#Shed/Door",
                                                "transform": "#Keeper"}]}
         ]})",
-                                                      "Yard.json"));
+                                                                           "Yard.json"));
     ASSERT_TRUE(built.Ok()) << Texts(built.errors)[0];
     ASSERT_EQ(built.roots.size(), 2u);
     EXPECT_EQ(built.sceneName, "Yard");

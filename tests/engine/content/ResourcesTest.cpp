@@ -54,10 +54,9 @@ TEST_F(ResourcesTest, BrokenFileGivesNoneAndLogsEveryProblem) {
                                                                            "openSpeed": "y"}]}})");
     LogCapture log;
     EXPECT_EQ(Resources::Load("templates/Bad"), nullptr);
-    EXPECT_EQ(
-            log.CountOf(LogKind::Error, Resources::DisplayName("templates/Bad") +
-                                                ": /root/components/0/neededKillCount: expected an integer"),
-            1);
+    EXPECT_EQ(log.CountOf(LogKind::Error, Resources::DisplayName("templates/Bad") +
+                                                  ": /root/components/0/neededKillCount: expected an integer"),
+              1);
     EXPECT_EQ(log.CountOf(LogKind::Error, "/root/components/0/openSpeed"), 1);
     // Broken files are not cached: once fixed, they load.
     Write("templates/Bad", kBullet);

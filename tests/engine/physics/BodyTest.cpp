@@ -49,7 +49,9 @@ TEST_F(BodyTest, AKinematicBodyFollowsItsTransformAndPushesDynamicBodies) {
     RigidBody& pushed = DynamicBox("Pushed", {2, 0.5f, 0});
     RigidBody& pusher = DynamicBox("Pusher", {0, 0.5f, 0});
     pusher.isKinematic = true;
-    Steps(5);
+    Steps(1);
+    EXPECT_EQ(pusher.Velocity(), Vector3::zero);  // made where it stands, not moved there
+    Steps(4);
 
     for (int i = 1; i <= 60; ++i) {
         pusher.HostTransform().Position({0.05f * static_cast<float>(i), 0.5f, 0});

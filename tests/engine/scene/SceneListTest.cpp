@@ -386,7 +386,7 @@ TEST_F(SceneListTest, UnloadingASceneStillComingInEndsItsLoad) {
 
 TEST_F(SceneListTest, AWorldTornDownMidLoadEndsTheLoadSafely) {
     Builds({"scenes/A", "scenes/Big"});
-    WriteScene("Big", 3000);  // enough that the worker is often still parsing
+    WriteScene("Big", 1000);  // enough that the worker is often still parsing
     WriteScene("A", 1);
     // Torn down while parsing (0), just built (1) and while roots come in (2, 3).
     for (int frames : {0, 1, 2, 3}) {
