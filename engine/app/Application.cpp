@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/core/StartupHook.h"
+#include "engine/storage/StoredSettings.h"
 #include "engine/math/Random.h"
 
 namespace engine {
@@ -73,6 +74,9 @@ void Application::Shutdown() {
     m_shutDown = true;
     m_world->MakeCurrent();
     m_world->Quit();
+    // Everything OnQuit stored is in the log; fold it into the database now,
+    // while a pause is invisible.
+    StoredSettings::CloseShared();
 }
 
 void Application::Quit() {

@@ -6,7 +6,8 @@
 // headless (exactly 1/60 s a frame, so a run with the same seed and input
 // repeats exactly), otherwise on the real clock. The loop ends when Quit()
 // is called (after the frame in progress) or when the frame or time limit is
-// reached; then every component gets OnQuit and the World is torn down.
+// reached; then every component gets OnQuit, the stored settings are closed
+// (checkpointed) and the World is torn down.
 
 #include <cstdint>
 #include <functional>

@@ -33,6 +33,9 @@ World::~World() {
     }
     m_destroyQueue.clear();
 
+    // Services after the callbacks that may have used them.
+    while (!m_services.empty()) m_services.pop_back();
+
     // Whatever is left (templates, data assets) goes without callbacks.
     std::vector<Object*> rest;
     m_registry.ForEach([&](Object& o) {

@@ -49,6 +49,16 @@ public:
     virtual void Render() {}
 };
 
+// A runtime service that lives exactly as long as one World (the physics
+// world, the scene list). World::Service<T>() makes it on first use; the
+// World destroys its services at its end, after the scene objects'
+// destruction callbacks (which may still use them) and in the reverse order
+// of creation.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+};
+
 class World {
 public:
     static constexpr int kMaxPhysicsSteps = 20;
@@ -159,7 +169,13 @@ public:
     void StopRoutines(const Component& host);
     std::size_t RoutineCount() const;
 
-    // --- systems ---
+    // --- services and systems ---
+    // This World's T (a WorldService constructible from World&), made on
+    // first use; FindService gives none instead of making one.
+    template <class T>
+    T& Service();
+    template <class T>
+    T* FindService() const;
     void AddSystem(WorldSystem& system);
     void RemoveSystem(WorldSystem& system);
     void Rendering(bool on) { m_rendering = on; }
@@ -248,6 +264,12 @@ private:
     std::vector<std::unique_ptr<RunningRoutine>> m_routines;
     std::uint64_t m_lastRoutineId = 0;
     std::vector<WorldSystem*> m_systems;
+    std::vector<std::pair<const void*, std::unique_ptr<WorldService>>> m_services;  // by type key, in creation order
+    template <class T>
+    static const void* ServiceKey() {
+        static const char key = 0;
+        return &key;
+    }
 };
 
 // --- shorthands on the current world ---

@@ -113,6 +113,26 @@ T* World::Spawn(const T& component, SceneObject* parent, std::optional<Vector3> 
     }
 }
 
+template <class T>
+T* World::FindService() const {
+    for (const auto& [key, service] : m_services)
+        if (key == ServiceKey<T>()) return static_cast<T*>(service.get());
+    return nullptr;
+}
+
+template <class T>
+T& World::Service() {
+    static_assert(std::is_base_of_v<WorldService, T>, "a service derives from WorldService");
+    if (T* found = FindService<T>()) return *found;
+    World* previous = s_current;
+    MakeCurrent();  // whatever the service makes belongs to this World
+    auto made = std::unique_ptr<WorldService>(new T(*this));
+    T& service = static_cast<T&>(*made);
+    m_services.emplace_back(ServiceKey<T>(), std::move(made));
+    if (previous && previous != this) previous->MakeCurrent();
+    return service;
+}
+
 template <class F>
 void World::ForEachObject(F&& fn, bool includeInactive) const {
     // Depth first with an explicit stack; children are visited in order.

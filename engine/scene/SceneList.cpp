@@ -30,12 +30,6 @@ private:
     World* m_previous;
 };
 
-// Every live scene list, by World; main thread only.
-std::vector<std::pair<World*, SceneList*>>& Lists() {
-    static std::vector<std::pair<World*, SceneList*>> lists;
-    return lists;
-}
-
 // A problem of a file reads "FILE: PATH: MESSAGE"; one of a call, the message.
 std::string Line(const ContentError& e) { return e.file.empty() ? e.message : e.Text(); }
 
@@ -50,16 +44,6 @@ void LogAll(const ContentErrors& errors) {
 }
 
 }  // namespace
-
-// The World deletes every object left at its end, after its scenes. Owning
-// the list from such an object ties the list's life to its World's, whatever
-// order a test or the application tears things down in.
-class SceneListAnchor final : public Object {
-public:
-    explicit SceneListAnchor(World& world) : list(new SceneList(world)) { HiddenInHierarchy(true); }
-    ~SceneListAnchor() override { delete list; }
-    SceneList* list;
-};
 
 // --- the worker's share ---------------------------------------------------------------
 
@@ -157,7 +141,6 @@ void SceneOperation::Completed(Callback callback) {
 
 SceneList::SceneList(World& world) : m_world(world), m_link(std::make_shared<detail::SceneListLink>()) {
     m_link->list = this;
-    Lists().emplace_back(&world, this);
     m_world.AddSystem(*this);
 }
 
@@ -187,15 +170,9 @@ SceneList::~SceneList() {
     m_unloads.clear();
     m_completed.clear();
     m_world.RemoveSystem(*this);
-    std::erase_if(Lists(), [this](const auto& entry) { return entry.second == this; });
 }
 
-SceneList& SceneList::Of(World& world) {
-    for (const auto& [w, list] : Lists())
-        if (w == &world) return *list;
-    CurrentWorld current(world);
-    return *(new SceneListAnchor(world))->list;  // the World owns and deletes the anchor
-}
+SceneList& SceneList::Of(World& world) { return world.Service<SceneList>(); }
 
 SceneList& SceneList::Current() { return Of(World::Current()); }
 

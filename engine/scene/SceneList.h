@@ -40,7 +40,7 @@ enum class LoadMode : std::uint8_t {
     Additive,  // add to the loaded scenes; the active scene stays
 };
 
-class SceneList : public WorldSystem {
+class SceneList : public WorldService, public WorldSystem {
 public:
     static constexpr int kDefaultRootsPerFrame = 8;
 
@@ -108,7 +108,7 @@ public:
 
 private:
     friend class SceneOperation;
-    friend class SceneListAnchor;
+    friend class World;  // World::Service makes it
     explicit SceneList(World& world);
     ~SceneList() override;
 

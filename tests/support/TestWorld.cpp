@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/storage/Files.h"
+#include "engine/storage/StoredSettings.h"
+
 namespace tolm::testing {
 
 TestWorld::TestWorld() {
@@ -10,11 +13,13 @@ TestWorld::TestWorld() {
     char* made = mkdtemp(pattern.data());
     if (!made) throw std::runtime_error("TestWorld: cannot create a temporary data directory");
     m_dataDir = made;
+    engine::Files::PersistentDataDirectory(m_dataDir);
     RebuildWorld();
 }
 
 TestWorld::~TestWorld() {
     m_world.reset();
+    engine::StoredSettings::CloseShared();
     std::error_code ignored;
     std::filesystem::remove_all(m_dataDir, ignored);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TestWorld: a GoogleTest fixture with an isolated World on the virtual clock
 // (every frame 1/60 s, the real clock too), a scene to put objects in, and a
-// temporary data directory removed afterwards. Frames are stepped by hand.
+// temporary data directory removed afterwards, which is also the persistent
+// data directory (stored settings, save files). Frames are stepped by hand.
 
 #include <gtest/gtest.h>
 
