@@ -32,6 +32,16 @@ std::vector<const FieldInfo*> RecordFields(const RecordInfo& record) {
     return out;
 }
 
+// The text parsed, if it is a JSON object.
+std::optional<Json> ParseObject(std::string_view json, const std::string& file, ContentErrors& errors) {
+    auto doc = ParseJson(json, file, errors);
+    if (doc && !doc->is_object()) {
+        errors.push_back({file, "", "expected an object, got " + DescribeJson(*doc)});
+        return std::nullopt;
+    }
+    return doc;
+}
+
 }  // namespace
 
 std::optional<std::string> JsonSerializer::ToJson(const Object& object, std::string* error) {
@@ -48,12 +58,8 @@ std::optional<std::string> JsonSerializer::ToJson(const TypeDesc& recordType, co
 
 bool JsonSerializer::Overwrite(Object& object, std::string_view json, const std::string& file, ContentErrors& errors) {
     std::size_t before = errors.size();
-    auto doc = ParseJson(json, file, errors);
+    auto doc = ParseObject(json, file, errors);
     if (!doc) return false;
-    if (!doc->is_object()) {
-        errors.push_back({file, "", "expected an object, got " + DescribeJson(*doc)});
-        return false;
-    }
     // Read into a copy first, so that a bad member leaves the object untouched.
     const TypeInfo& type = object.GetType();
     std::vector<const FieldInfo*> fields = SerializedFields(type);
@@ -88,12 +94,8 @@ bool JsonSerializer::Overwrite(const TypeDesc& recordType, void* record, std::st
         return false;
     }
     std::size_t before = errors.size();
-    auto doc = ParseJson(json, file, errors);
+    auto doc = ParseObject(json, file, errors);
     if (!doc) return false;
-    if (!doc->is_object()) {
-        errors.push_back({file, "", "expected an object, got " + DescribeJson(*doc)});
-        return false;
-    }
     std::unique_ptr<void, void (*)(void*)> copy(recordType.make(), recordType.destroy);
     recordType.copy(copy.get(), record);
     ReadContext ctx;
