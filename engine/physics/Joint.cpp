@@ -51,7 +51,7 @@ Quaternion Basis(const Vector3& xAxis, const Vector3& yHint) {
     return Quaternion::FromAxes(x, y, Vector3::Cross(x, y));
 }
 
-}  // namespace
+} // namespace
 
 Joint::~Joint() {
     if (m_world) m_world->RemoveJoint(*this);
@@ -79,7 +79,7 @@ void CharacterJoint::ApplyLimits(btTypedConstraint& constraint) const {
     // Bullet's first swing span bounds the turn about the frame's z axis,
     // which tilts the twist axis (x) towards y, the swing axis here.
     static_cast<btConeTwistConstraint&>(constraint)
-        .setLimit(std::fabs(swingLimit1) * kDeg, std::fabs(swingLimit2) * kDeg, std::fabs(twistLimit) * kDeg);
+            .setLimit(std::fabs(swingLimit1) * kDeg, std::fabs(swingLimit2) * kDeg, std::fabs(twistLimit) * kDeg);
 }
 
 Quaternion HingeJoint::FrameRotation() const {
@@ -102,7 +102,7 @@ void HingeJoint::ApplyLimits(btTypedConstraint& constraint) const {
     if (useLimits && lowerLimit <= upperLimit)
         hinge.setLimit(lowerLimit * kDeg, upperLimit * kDeg);
     else
-        hinge.setLimit(1, -1);  // a lower limit above the upper one: free
+        hinge.setLimit(1, -1); // a lower limit above the upper one: free
 }
 
 std::unique_ptr<btTypedConstraint> FixedJoint::Make(btRigidBody& a, btRigidBody& b, const Frame& inA,
@@ -111,4 +111,4 @@ std::unique_ptr<btTypedConstraint> FixedJoint::Make(btRigidBody& a, btRigidBody&
                                                physics_detail::ToBt(inB.position, inB.rotation));
 }
 
-}  // namespace engine
+} // namespace engine

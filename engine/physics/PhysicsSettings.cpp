@@ -11,7 +11,9 @@
 namespace engine {
 namespace {
 
-std::string Expected(const char* what, const Json& got) { return std::string("expected ") + what + ", got " + DescribeJson(got); }
+std::string Expected(const char* what, const Json& got) {
+    return std::string("expected ") + what + ", got " + DescribeJson(got);
+}
 
 struct Reader {
     const std::string& file;
@@ -36,7 +38,7 @@ std::optional<int> ReadLayer(const Json& json, const std::array<std::string, 32>
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<PhysicsSettings> PhysicsSettings::FromJson(const Json& json, const std::string& file,
                                                          ContentErrors& errors) {
@@ -137,9 +139,9 @@ std::optional<PhysicsSettings> PhysicsSettings::Load(const std::filesystem::path
 PhysicsSettings PhysicsSettings::FromContent() {
     ContentErrors errors;
     std::optional<PhysicsSettings> s =
-        Load(Resources::FileFor(kResourcePath), Resources::DisplayName(kResourcePath), errors);
+            Load(Resources::FileFor(kResourcePath), Resources::DisplayName(kResourcePath), errors);
     for (const ContentError& e : errors) Log::Error(e.Text());
     return s ? *s : PhysicsSettings();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
-// Sections: instances · the pair filter · settings · registration ·
+// Sections: the pair filter · settings · registration ·
 // building · syncing before a step · the step · writing back ·
 // contacts and messages · queries.
 
@@ -49,7 +49,13 @@ bool SameScale(const Vector3& a, const Vector3& b) {
 
 std::uint32_t Id(const Object& o) { return static_cast<std::uint32_t>(o.InstanceId()); }
 
-std::string NameOf(const Component& c) { return "'" + std::string(c.Name()) + "'"; }
+std::string NameOf(const Component& c) {
+    // Appended piece by piece: "'" + name + "'" trips a false -Wrestrict in GCC 12 at -O3.
+    std::string out(1, '\'');
+    out += c.Name();
+    out += '\'';
+    return out;
+}
 
 // Bullet's own setter keeps a kinematic body's previous pose as the start of
 // its next move, which would fling it (and what it touches) across the gap.
@@ -58,30 +64,7 @@ void Teleport(btRigidBody& body, const btTransform& pose) {
     body.setInterpolationWorldTransform(pose);
 }
 
-}  // namespace
-
-// --- instances -----------------------------------------------------------------------
-
-namespace {
-// The physics world of each live World. A World deletes the Objects left in
-// its registry when it ends, after its scene objects, so each entry goes with
-// its World.
-std::vector<std::pair<const World*, PhysicsWorld*>>& Instances() {
-    static std::vector<std::pair<const World*, PhysicsWorld*>> all;
-    return all;
-}
-}  // namespace
-
-PhysicsWorld& PhysicsWorld::Of(World& world) {
-    for (const auto& [w, p] : Instances())
-        if (w == &world) return *p;
-    // An Object joins the current World's registry.
-    World* previous = World::CurrentOrNull();
-    if (previous != &world) world.MakeCurrent();
-    auto* made = new PhysicsWorld(world);
-    if (previous && previous != &world) previous->MakeCurrent();
-    return *made;
-}
+} // namespace
 
 // --- the pair filter -------------------------------------------------------------------
 
@@ -97,19 +80,18 @@ struct PhysicsWorld::Filter : btOverlapFilterCallback {
         const PhysicsTag* a = TagOf(o0);
         const PhysicsTag* b = TagOf(o1);
         if (!a || !b) return false;
-        if (a->body && a->body == b->body) return false;  // a body and its own triggers
+        if (a->body && a->body == b->body) return false; // a body and its own triggers
         if (!((*collides)[a->layer] & (1u << b->layer))) return false;
         if (a->trigger && b->trigger) return false;
         if (o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject()) {
-            if (!a->trigger && !b->trigger) return false;  // nothing to solve
-            if (a->fixed && b->fixed) return false;        // neither ever moves into the other
+            if (!a->trigger && !b->trigger) return false; // nothing to solve
+            if (a->fixed && b->fixed) return false;       // neither ever moves into the other
         }
         return true;
     }
 };
 
 PhysicsWorld::PhysicsWorld(World& world) : m_owner(&world) {
-    HiddenInHierarchy(true);
     m_collides.fill(0xFFFFFFFFu);
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
@@ -126,7 +108,6 @@ PhysicsWorld::PhysicsWorld(World& world) : m_owner(&world) {
     m_emptyShape = std::make_unique<btEmptyShape>();
     m_step = world.GetClock().fixedDelta;
 
-    Instances().emplace_back(&world, this);
     world.AddSystem(*this);
     Apply(PhysicsSettings::FromContent());
 }
@@ -146,7 +127,6 @@ PhysicsWorld::~PhysicsWorld() {
         b->m_world = nullptr;
     }
     m_owner->RemoveSystem(*this);
-    std::erase_if(Instances(), [this](const auto& e) { return e.second == this; });
     m_world.reset();
 }
 
@@ -253,7 +233,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     TakeOut(b);
     for (Collider* c : m_colliders) {
         if (c->m_owner != &b) continue;
-        TakeOut(*c);  // an attached trigger's object names this body
+        TakeOut(*c); // an attached trigger's object names this body
         c->m_owner = nullptr;
         c->m_ownerDirty = true;
     }
@@ -339,7 +319,7 @@ void PhysicsWorld::DropConstraint(Joint& j) {
     if (j.m_constraint) {
         m_world->removeConstraint(j.m_constraint.get());
         j.m_constraint.reset();
-        m_structureDirty = true;  // to connect again when it can
+        m_structureDirty = true; // to connect again when it can
     }
     j.m_a = j.m_b = nullptr;
 }
@@ -464,7 +444,8 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         b.m_warned |= RigidBody::kWarnMass;
         mass = 1;
     }
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+            body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.isKinematic) {
         body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         body.setMassProps(0, btVector3(0, 0, 0));
@@ -475,7 +456,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         if (shape != m_emptyShape.get())
             shape->calculateLocalInertia(mass, inertia);
         else
-            inertia = btVector3(1, 1, 1) * (mass / 6);  // a unit cube's
+            inertia = btVector3(1, 1, 1) * (mass / 6); // a unit cube's
         body.setMassProps(mass, inertia);
         body.forceActivationState(ACTIVE_TAG);
         body.setDeactivationTime(0);
@@ -546,7 +527,7 @@ void PhysicsWorld::Connect(Joint& j) {
             warnOnce("it joins its body to itself; the joint does nothing");
             return;
         }
-        if (!b || b->m_world != this || !b->m_inWorld) return;  // waits for the other body
+        if (!b || b->m_world != this || !b->m_inWorld) return; // waits for the other body
     }
     if (!a->m_inWorld) return;
     j.m_warned = false;
@@ -603,8 +584,7 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
     if (!b.m_inWorld) return;
     btRigidBody& body = *b.m_body;
     if (b.isKinematic != b.m_appliedKinematic || b.useGravity != b.m_appliedGravity ||
-        std::memcmp(&b.mass, &b.m_appliedMass, sizeof b.mass) != 0 ||
-        b.Host().Layer() != b.m_tag.layer) {
+        std::memcmp(&b.mass, &b.m_appliedMass, sizeof b.mass) != 0 || b.Host().Layer() != b.m_tag.layer) {
         TakeOut(b);
         MarkRebuild(b);
         return;
@@ -653,7 +633,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         m_structureDirty = true;
         return;
     }
-    if (inShape && &c.Host() == &owner->Host()) return;  // moves with its body, scale checked there
+    if (inShape && &c.Host() == &owner->Host()) return; // moves with its body, scale checked there
     Transform& t = c.HostTransform();
     const Matrix4x4 world = t.LocalToWorld();
     if (Same(world, c.m_seen)) return;
@@ -848,8 +828,7 @@ void PhysicsWorld::GatherContacts() {
             ++m_touches.back().count;
         }
     }
-    std::stable_sort(m_touches.begin(), m_touches.end(),
-                     [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    std::stable_sort(m_touches.begin(), m_touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
 }
 
 namespace {
@@ -867,7 +846,7 @@ void PhysicsWorld::Deliver(Collider& own, Collider& other, bool trigger, int pha
     const Ref<Collider> ownRef(own), otherRef(other);
     Collision collision{&other, other.m_owner, &own, contacts, relativeVelocity};
     for (const Ref<Component>& ref : m_receivers) {
-        if (!ownRef || !otherRef) return;  // a handler destroyed one side
+        if (!ownRef || !otherRef) return; // a handler destroyed one side
         Component* c = ref.Get();
         if (!c || !c->ActiveAndEnabled()) continue;
         collision.rigidBody = other.m_owner;
@@ -889,7 +868,7 @@ void PhysicsWorld::Dispatch() {
         std::uint64_t key;
         Ref<Collider> a, b;
         bool trigger;
-        std::size_t first, last;  // touches [first, last)
+        std::size_t first, last; // touches [first, last)
     };
     std::vector<Now> now;
     now.reserve(m_touches.size());
@@ -951,7 +930,7 @@ void PhysicsWorld::Dispatch() {
 
 namespace {
 bool OnLayers(LayerMask mask, const Collider& c) { return (mask >> c.Host().Layer()) & 1u; }
-}  // namespace
+} // namespace
 
 struct PhysicsWorld::RayCollector : btCollisionWorld::RayResultCallback {
     const PhysicsWorld* world = nullptr;
@@ -959,7 +938,7 @@ struct PhysicsWorld::RayCollector : btCollisionWorld::RayResultCallback {
     float length = 0;
     LayerMask mask = kAllLayers;
     bool triggers = false;
-    std::vector<RayHit>* all = nullptr;  // every hit, or only the nearest
+    std::vector<RayHit>* all = nullptr; // every hit, or only the nearest
     std::optional<RayHit> nearest;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -977,8 +956,9 @@ struct PhysicsWorld::RayCollector : btCollisionWorld::RayResultCallback {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = tag ? world->ColliderAt(*tag, child) : nullptr;
         if (!c || !OnLayers(mask, *c)) return m_closestHitFraction;
-        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 normal = normalInWorldSpace
+                                   ? r.m_hitNormalLocal
+                                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         RayHit hit{FromBt(from.lerp(to, r.m_hitFraction)), FromBt(normal.normalized()), r.m_hitFraction * length, c,
                    c->m_owner};
         if (all) {
@@ -1002,7 +982,7 @@ bool RayArguments(const Vector3& origin, const Vector3& direction, float maxDist
     length = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
     return unit != Vector3::zero && length > 0;
 }
-}  // namespace
+} // namespace
 
 std::optional<RayHit> PhysicsWorld::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             LayerMask layerMask, bool hitTriggers) {
@@ -1094,4 +1074,4 @@ std::vector<Collider*> PhysicsWorld::CollidersInSphere(const Vector3& center, fl
 // settings are read before the first scene loads.
 TOLM_STARTUP_HOOK(LoadPhysicsSettings) { PhysicsWorld::Of(World::Current()); }
 
-}  // namespace engine
+} // namespace engine

@@ -1,10 +1,10 @@
 #pragma once
 // PhysicsWorld: the Bullet world of one engine World, and the queries on it.
 //
-// One per World, made on first use (PhysicsWorld::Of) with the settings of
-// content/settings/physics.json, and owned by that World: it is an Object in
-// the World's registry, so it goes when the World goes, after every scene
-// object. It takes part in the frame as a WorldSystem; each physics step
+// One per World: a WorldService, made on first use (PhysicsWorld::Of) with
+// the settings of content/settings/physics.json and destroyed with its World,
+// after every scene object. It takes part in the frame as a WorldSystem;
+// each physics step
 // (after every PhysicsStep callback):
 //   1. bodies, colliders and joints added, removed or changed since the last
 //      step are built; transforms written by code are pushed to their
@@ -48,14 +48,14 @@ struct btOverlapFilterCallback;
 
 namespace engine {
 
-class PhysicsWorld final : public Object, public WorldSystem {
+class PhysicsWorld final : public WorldService, public WorldSystem {
 public:
     // Rays longer than this are cut to it.
     static constexpr float kMaxRayDistance = 1e6f;
 
     // The physics world of `world`, made (with the content's settings) if it
     // has none yet.
-    static PhysicsWorld& Of(World& world);
+    static PhysicsWorld& Of(World& world) { return world.Service<PhysicsWorld>(); }
     static PhysicsWorld& Current() { return Of(World::Current()); }
 
     ~PhysicsWorld() override;
@@ -78,9 +78,8 @@ public:
     std::optional<RayHit> CastRay(const Vector3& origin, const Vector3& direction, float maxDistance = kMaxRayDistance,
                                   LayerMask layerMask = kAllLayers, bool hitTriggers = false);
     // Every hit along the ray, nearest first.
-    std::vector<RayHit> CastRayAll(const Vector3& origin, const Vector3& direction,
-                                   float maxDistance = kMaxRayDistance, LayerMask layerMask = kAllLayers,
-                                   bool hitTriggers = false);
+    std::vector<RayHit> CastRayAll(const Vector3& origin, const Vector3& direction, float maxDistance = kMaxRayDistance,
+                                   LayerMask layerMask = kAllLayers, bool hitTriggers = false);
     // The colliders overlapping a sphere, in creation order.
     std::vector<Collider*> CollidersInSphere(const Vector3& center, float radius, LayerMask layerMask = kAllLayers,
                                              bool hitTriggers = false);
@@ -96,6 +95,7 @@ public:
     void SimulatePhysics(double step) override;
 
 private:
+    friend class World; // makes it
     friend class RigidBody;
     friend class Collider;
     friend class Joint;
@@ -109,7 +109,7 @@ private:
         Collider* a = nullptr;
         Collider* b = nullptr;
         bool trigger = false;
-        std::uint32_t first = 0, count = 0;  // points, normals from b towards a
+        std::uint32_t first = 0, count = 0; // points, normals from b towards a
     };
     struct LastTouch {
         std::uint64_t key = 0;
@@ -191,4 +191,4 @@ private:
     bool m_stepping = false;
 };
 
-}  // namespace engine
+} // namespace engine

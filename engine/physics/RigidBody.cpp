@@ -76,10 +76,18 @@ void RigidBody::ApplyImpulseOrForce(const Vector3& force, const Vector3* point, 
     btVector3 at = point ? ToBt(*point) - m_body->getCenterOfMassPosition() : btVector3(0, 0, 0);
     btScalar m = m_body->getInvMass() > 0 ? 1 / m_body->getInvMass() : 0;
     switch (kind) {
-        case ForceKind::Force: m_body->applyForce(f, at); break;
-        case ForceKind::Acceleration: m_body->applyForce(f * m, at); break;
-        case ForceKind::Impulse: m_body->applyImpulse(f, at); break;
-        case ForceKind::VelocityChange: m_body->applyImpulse(f * m, at); break;
+    case ForceKind::Force:
+        m_body->applyForce(f, at);
+        break;
+    case ForceKind::Acceleration:
+        m_body->applyForce(f * m, at);
+        break;
+    case ForceKind::Impulse:
+        m_body->applyImpulse(f, at);
+        break;
+    case ForceKind::VelocityChange:
+        m_body->applyImpulse(f * m, at);
+        break;
     }
     m_body->activate();
 }
@@ -127,4 +135,4 @@ void RigidBody::Wake() {
     if (m_body && !m_body->isStaticOrKinematicObject()) m_body->activate(true);
 }
 
-}  // namespace engine
+} // namespace engine

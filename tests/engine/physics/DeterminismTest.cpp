@@ -1,8 +1,7 @@
 // The same scene gives the same poses at every step, run after run.
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -56,5 +55,5 @@ TEST_F(DeterminismTest, TwoRunsOfTheSameSceneGiveTheSamePosesAtEveryStep) {
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "step " << i;
 }
 
-}  // namespace
-}  // namespace physics_test
+} // namespace
+} // namespace physics_test

@@ -3,9 +3,8 @@
 // bodies the tests drop, and a component that writes down every physics
 // message its object receives.
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -38,8 +37,8 @@ public:
 
 protected:
     void OnCollisionBegin(const engine::Collision& c) override {
-        begins.push_back({c.collider, c.rigidBody, c.ownCollider, {c.contacts.begin(), c.contacts.end()},
-                          c.relativeVelocity});
+        begins.push_back(
+                {c.collider, c.rigidBody, c.ownCollider, {c.contacts.begin(), c.contacts.end()}, c.relativeVelocity});
         Note("CollisionBegin", *c.collider);
     }
     void OnCollisionStay(const engine::Collision& c) override { Note("CollisionStay", *c.collider); }
@@ -73,8 +72,7 @@ protected:
         o.Add<engine::BoxCollider>()->size = size;
         return o;
     }
-    engine::RigidBody& DynamicBox(std::string_view name, engine::Vector3 position,
-                                  engine::Vector3 size = {1, 1, 1}) {
+    engine::RigidBody& DynamicBox(std::string_view name, engine::Vector3 position, engine::Vector3 size = {1, 1, 1}) {
         return *Box(name, position, size).Add<engine::RigidBody>();
     }
     // A static floor 20 × 1 × 20 whose top is at y = 0.
@@ -91,4 +89,4 @@ protected:
     Ragdoll MakeRagdoll(engine::Vector3 at, bool kinematic, engine::SceneObject* parent = nullptr);
 };
 
-}  // namespace physics_test
+} // namespace physics_test

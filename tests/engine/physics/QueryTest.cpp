@@ -28,20 +28,19 @@ TEST_F(QueryTest, ARayStopsAtTheNearestColliderOnItsLayers) {
         LayerMask mask;
         float length;
         bool triggers;
-        const char* expected;  // nullptr: no hit
+        const char* expected; // nullptr: no hit
         float distance;
     } cases[] = {
-        {kAllLayers, 100, false, "Near", 1.5f},
-        {1u << 0, 100, false, "Middle", 3.5f},
-        {1u << 9, 100, false, "Near", 1.5f},
-        {kAllLayers, 100, true, "Trigger", 0.75f},
-        {kAllLayers, 1.4f, false, nullptr, 0},
-        {1u << 3, 100, true, nullptr, 0},
-        {0, 100, false, nullptr, 0},
+            {kAllLayers, 100, false, "Near", 1.5f},
+            {1u << 0, 100, false, "Middle", 3.5f},
+            {1u << 9, 100, false, "Near", 1.5f},
+            {kAllLayers, 100, true, "Trigger", 0.75f},
+            {kAllLayers, 1.4f, false, nullptr, 0},
+            {1u << 3, 100, true, nullptr, 0},
+            {0, 100, false, nullptr, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mask " << c.mask << ", length " << c.length << ", triggers "
-                                        << c.triggers);
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask << ", length " << c.length << ", triggers " << c.triggers);
         std::optional<RayHit> hit = Physics().CastRay({0, 0, 0}, {3, 0, 0}, c.length, c.mask, c.triggers);
         if (!c.expected) {
             EXPECT_FALSE(hit);
@@ -93,7 +92,7 @@ TEST_F(QueryTest, ChangingALayerAtRunTimeChangesWhatRaysAndContactsSee) {
     EXPECT_EQ(Physics().CastRay({0, 5, 0}, Vector3::down, 100, 1u << 10)->collider->Name(), "Box");
     Steps(30);
     EXPECT_EQ(log->Count("CollisionEnd:Floor"), 1);
-    EXPECT_LT(box.HostTransform().Position().y, -0.5f);  // through the floor
+    EXPECT_LT(box.HostTransform().Position().y, -0.5f); // through the floor
 
     box.Host().Layer(0);
     box.HostTransform().Position({0, 2, 0});
@@ -102,5 +101,5 @@ TEST_F(QueryTest, ChangingALayerAtRunTimeChangesWhatRaysAndContactsSee) {
     EXPECT_NEAR(box.HostTransform().Position().y, 0.5f, 0.02f);
 }
 
-}  // namespace
-}  // namespace physics_test
+} // namespace
+} // namespace physics_test

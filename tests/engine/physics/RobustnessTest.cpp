@@ -1,9 +1,8 @@
 // Non-finite input, bodies that outgrow Bullet's limit, and long frames.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 
 #include "engine/core/Transform.h"
@@ -24,12 +23,30 @@ TEST_F(RobustnessTest, NonFiniteInputIsRefusedWithOneWarningAndTheBodyCarriesOn)
         const char* what;
         std::function<void(RigidBody&)> call;
     } cases[] = {
-        {"velocity", [](RigidBody& b) { b.Velocity({kNaN, 0, 0}); }},
-        {"angular velocity", [](RigidBody& b) { b.AngularVelocity({0, kInf, 0}); }},
-        {"force", [](RigidBody& b) { b.AddForce({0, kNaN, 0}, ForceKind::Impulse); }},
-        {"force", [](RigidBody& b) { b.AddForceAtPoint({0, 1, 0}, {kInf, 0, 0}); }},
-        {"position", [](RigidBody& b) { b.Position({0, kNaN, 0}); }},
-        {"rotation", [](RigidBody& b) { b.Rotation({kNaN, 0, 0, 1}); }},
+            {"velocity",
+             [](RigidBody& b) {
+                 b.Velocity({kNaN, 0, 0});
+             }},
+            {"angular velocity",
+             [](RigidBody& b) {
+                 b.AngularVelocity({0, kInf, 0});
+             }},
+            {"force",
+             [](RigidBody& b) {
+                 b.AddForce({0, kNaN, 0}, ForceKind::Impulse);
+             }},
+            {"force",
+             [](RigidBody& b) {
+                 b.AddForceAtPoint({0, 1, 0}, {kInf, 0, 0});
+             }},
+            {"position",
+             [](RigidBody& b) {
+                 b.Position({0, kNaN, 0});
+             }},
+            {"rotation",
+             [](RigidBody& b) {
+                 b.Rotation({kNaN, 0, 0, 1});
+             }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -44,7 +61,7 @@ TEST_F(RobustnessTest, NonFiniteInputIsRefusedWithOneWarningAndTheBodyCarriesOn)
         EXPECT_EQ(body.Velocity(), velocity);
         Steps(5);
         EXPECT_TRUE(IsFinite(body.HostTransform().Position()));
-        EXPECT_LT(body.Position().y, position.y);  // still falling
+        EXPECT_LT(body.Position().y, position.y); // still falling
         DestroyNow(&body.Host());
     }
 }
@@ -60,7 +77,7 @@ TEST_F(RobustnessTest, ABodyWhoseBoundsOutgrowBulletIsReportedAndKept) {
     EXPECT_EQ(body.HostTransform().Position(), before);
     EXPECT_EQ(body.Velocity(), Vector3::zero);
     Steps(10);
-    EXPECT_LT(body.HostTransform().Position().y, before.y);  // simulated again
+    EXPECT_LT(body.HostTransform().Position().y, before.y); // simulated again
 }
 
 TEST_F(RobustnessTest, ALongFrameRunsABoundedNumberOfSteps) {
@@ -72,5 +89,5 @@ TEST_F(RobustnessTest, ALongFrameRunsABoundedNumberOfSteps) {
     EXPECT_LE(ran, World::kMaxPhysicsSteps);
 }
 
-}  // namespace
-}  // namespace physics_test
+} // namespace
+} // namespace physics_test

@@ -46,14 +46,14 @@ TEST_F(SettingsTest, MistakesAreReportedWithTheirPlaceAndChangeNothing) {
         const char* path;
         const char* message;
     } cases[] = {
-        {R"({"fixedStep": 0})", "/fixedStep", "seconds from 0.0001 to 1"},
-        {R"({"gravity": [0, "down", 0]})", "/gravity", "[x, y, z]"},
-        {R"({"layers": {"Player": 40}})", "/layers/Player", "0..31"},
-        {R"({"layers": {"A": 8, "B": 8}})", "/layers/B", "named twice"},
-        {R"({"ignoredPairs": [["Ghost", 0]]})", "/ignoredPairs/0/0", "no layer is named \"Ghost\""},
-        {R"({"ignoredPairs": [[0]]})", "/ignoredPairs/0", "[layer, layer]"},
-        {R"({"gravityScale": 2})", "/gravityScale", "unknown member"},
-        {R"([1])", "", "an object"},
+            {R"({"fixedStep": 0})", "/fixedStep", "seconds from 0.0001 to 1"},
+            {R"({"gravity": [0, "down", 0]})", "/gravity", "[x, y, z]"},
+            {R"({"layers": {"Player": 40}})", "/layers/Player", "0..31"},
+            {R"({"layers": {"A": 8, "B": 8}})", "/layers/B", "named twice"},
+            {R"({"ignoredPairs": [["Ghost", 0]]})", "/ignoredPairs/0/0", "no layer is named \"Ghost\""},
+            {R"({"ignoredPairs": [[0]]})", "/ignoredPairs/0", "[layer, layer]"},
+            {R"({"gravityScale": 2})", "/gravityScale", "unknown member"},
+            {R"([1])", "", "an object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -75,5 +75,5 @@ TEST_F(SettingsTest, TheShippedSettingsLoad) {
     EXPECT_TRUE(settings) << (errors.empty() ? "" : errors[0].Text());
 }
 
-}  // namespace
-}  // namespace physics_test
+} // namespace
+} // namespace physics_test
