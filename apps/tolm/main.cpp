@@ -1,13 +1,15 @@
-// tolm: the game's executable. Until the window backend exists it runs the
-// headless loop, and says so.
+// tolm: the game's executable. A window by default; --headless runs the
+// same loop without drawing, --offscreen draws without a display.
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
 #include "apps/tolm/PrefsCommand.h"
 #include "engine/app/Application.h"
+#include "engine/app/Sandbox.h"
 #include "engine/content/CheckContent.h"
 #include "engine/content/Resources.h"
+#include "engine/core/Time.h"
 #include "engine/scene/SceneList.h"
 #include "engine/storage/Files.h"
 
@@ -26,6 +28,27 @@ int CheckContentCommand(const std::string& dir) {
     return 1;
 }
 
+// --sandbox list (or a name that is none): the scenes, one a line.
+int ListSandbox(const std::string& asked) {
+    if (asked != "list") std::printf("tolm: no sandbox scene is called \"%s\"; there are:\n", asked.c_str());
+    for (const engine::SandboxScene& s : engine::Sandbox::All())
+        std::printf("  %-12.*s %.*s\n", static_cast<int>(s.name.size()), s.name.data(),
+                    static_cast<int>(s.summary.size()), s.summary.data());
+    return asked == "list" ? 0 : 1;
+}
+
+// "540x960" → (540, 960).
+std::string ParseResolution(const std::string& text, engine::AppOptions& options) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 1 || h < 1 ||
+        w > 16384 || h > 16384)
+        return "expected WIDTHxHEIGHT in pixels, such as 540x960";
+    options.width = w;
+    options.height = h;
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +57,28 @@ int main(int argc, char** argv) {
     bool headless = false;
     std::uint64_t seed = 0;
     cli.add_flag("--headless", headless, "Run without a window or drawing, on the virtual clock (1/60 s a frame)");
+    bool offscreen = false;
+    cli.add_flag("--offscreen", offscreen,
+                 "Draw without a display, through SDL's offscreen driver (Mesa), on the virtual clock");
+    std::string resolution;
+    cli.add_option("--resolution", resolution,
+                   "Window (or headless screen) size in pixels, WIDTHxHEIGHT (default 540x960)")
+        ->check([](const std::string& v) {
+            engine::AppOptions scratch;
+            return ParseResolution(v, scratch);
+        });
+    cli.add_flag("--fullscreen", options.fullScreen, "Fill the display");
+    cli.add_option("--screenshot", options.screenshotFile,
+                   "Save frame --screenshot-frame as a PNG (opaque, right way up) and, without --frames or "
+                   "--seconds, stop there");
+    auto* shotFrame = cli.add_option("--screenshot-frame", options.screenshotFrame,
+                                     "The frame --screenshot saves (default: the last of --frames, else 1)")
+                          ->check(CLI::PositiveNumber);
+    cli.add_option("--input", options.inputFile, "Replay the input timeline FILE (as --record writes)")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--record", options.recordFile, "Write this run's input to FILE as an input timeline");
+    std::string sandbox;
+    cli.add_option("--sandbox", sandbox, "Run the sandbox scene NAME instead of the game ('list' lists them)");
     cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--seconds", options.seconds, "Stop after S seconds of unscaled time")
         ->check(CLI::NonNegativeNumber);
@@ -55,20 +100,32 @@ int main(int argc, char** argv) {
     if (!checkContent.empty()) return CheckContentCommand(checkContent);
 
     if (*seedOption) options.seed = seed;
-    options.headless = true;
-    if (!headless) {
-        std::printf("tolm: no window yet; running the headless loop instead");
-        if (options.frames < 0 && options.seconds < 0) {
-            options.frames = 600;
-            std::printf(" for 600 frames (--frames N to change)");
-        }
-        std::printf("\n");
+    if (!resolution.empty()) ParseResolution(resolution, options);
+    if (!sandbox.empty() && !engine::Sandbox::Find(sandbox)) return ListSandbox(sandbox);
+    if (headless && offscreen) {
+        std::printf("tolm: --headless draws nothing and --offscreen draws without a display: choose one\n");
+        return 2;
     }
+    options.headless = headless;
+    options.offscreen = offscreen;
+    if (!options.screenshotFile.empty() && !*shotFrame && options.frames > 0) options.screenshotFrame = options.frames;
+    if (!options.screenshotFile.empty() && options.frames < 0 && options.seconds < 0)
+        options.frames = options.screenshotFrame;
 
     engine::Application app(options);
-    app.FirstScene([](engine::World& world) { engine::SceneList::LoadFirstScene(world); });
+    if (!sandbox.empty())
+        app.FirstScene([sandbox](engine::World& world) { engine::Sandbox::Load(world, sandbox); });
+    else
+        app.FirstScene([](engine::World& world) { engine::SceneList::LoadFirstScene(world); });
     int status = app.Run();
-    std::printf("tolm: %lld frames, %.2f s of game time\n", static_cast<long long>(app.FramesRun()),
-                app.FramesRun() * engine::Application::kVirtualFrame);
+    if (!app.StartError().empty()) {
+        std::printf("tolm: %s\n", app.StartError().c_str());
+        return status;
+    }
+    std::printf("tolm: %lld frames, %.2f s of game time", static_cast<long long>(app.FramesRun()),
+                engine::Time::GameTime());
+    if (app.FirstFrameSeconds() >= 0)
+        std::printf("; first frame shown %.0f ms after start-up", app.FirstFrameSeconds() * 1000);
+    std::printf("\n");
     return status;
 }

@@ -13,16 +13,27 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/core/World.h"
 
 namespace engine {
 
+class AppPlatform;
+
 struct AppOptions {
-    bool headless = true;
-    std::int64_t frames = -1;  // stop after this many frames (−1: no limit)
-    double seconds = -1;       // stop after this much unscaled time (−1: no limit)
+    bool headless = true;   // no window and no drawing
+    bool offscreen = false; // with headless false: draw through SDL's offscreen driver
+    int width = 540;        // the window's (or the headless screen's) size in pixels
+    int height = 960;
+    bool fullScreen = false;
+    std::int64_t frames = -1; // stop after this many frames (−1: no limit)
+    double seconds = -1;      // stop after this much unscaled time (−1: no limit)
     std::optional<std::uint64_t> seed;
+    std::string screenshotFile; // saved (PNG) when frame screenshotFrame has been drawn
+    std::int64_t screenshotFrame = 1;
+    std::string inputFile;  // an input timeline to replay (engine/input/Timeline.h)
+    std::string recordFile; // where the run's input is written as a timeline
 };
 
 class Application {
@@ -39,10 +50,15 @@ public:
     // SceneList::LoadFirstScene (engine/scene), which loads build index 0.
     void FirstScene(std::function<void(World&)> make) { m_firstScene = std::move(make); }
 
-    // Start-up, the loop, quit. Returns the process exit status.
+    // Start-up, the loop, quit. Returns the process exit status: 1 when
+    // start-up failed (StartError says why), when the input recording could
+    // not be written or the screenshot asked for was not saved.
     int Run();
-    // Start-up only (Run does it); for callers that step by hand.
-    void Start();
+    // Start-up only (Run does it); for callers that step by hand. False when
+    // the platform could not be opened (no display, a broken input file);
+    // then nothing runs.
+    bool Start();
+    const std::string& StartError() const { return m_startError; }
     // One frame.
     void Step();
     // OnQuit for every component; the World stays until the Application goes.
@@ -51,6 +67,10 @@ public:
     World& GetWorld() { return *m_world; }
     const AppOptions& Options() const { return m_options; }
     std::int64_t FramesRun() const { return m_framesRun; }
+    // Seconds from construction to the first frame shown, or −1 (nothing
+    // shown yet, or headless).
+    double FirstFrameSeconds() const;
+    bool VirtualClock() const { return m_options.headless || m_options.offscreen; }
 
     // The running application, or nullptr.
     static Application* Current() { return s_current; }
@@ -65,9 +85,13 @@ private:
     static inline Application* s_current = nullptr;
 
     AppOptions m_options;
+    std::unique_ptr<AppPlatform> m_platform; // declared first: it goes after the World
     std::unique_ptr<World> m_world;
     std::function<void(World&)> m_firstScene;
+    std::string m_startError;
     bool m_started = false;
+    bool m_startFailed = false;
+    int m_status = 0;
     bool m_quitRequested = false;
     bool m_shutDown = false;
     std::int64_t m_framesRun = 0;
@@ -75,4 +99,4 @@ private:
     double m_lastRealTime = -1;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/Reflection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <unordered_map>
@@ -191,7 +192,8 @@ bool MethodInfo::Invoke(Object& target, std::span<const Value> args, Value* resu
 
 std::string_view TypeInfo::Name() const {
     std::string_view full = m_fullName;
-    auto dot = full.rfind('.');
+    // Dots inside a template's arguments belong to the arguments' names.
+    auto dot = full.rfind('.', full.find('<'));
     return dot == std::string_view::npos ? full : full.substr(dot + 1);
 }
 
@@ -246,6 +248,29 @@ const TypeInfo* TypeInfo::Find(std::string_view name) {
 }
 
 namespace detail {
+
+std::string DottedTypeName(std::string_view pretty) {
+    // GCC: "... [with T = A::B; std::string_view = ...]"; Clang: "... [T = A::B]".
+    std::string_view name;
+    if (auto at = pretty.find("T = "); at != std::string_view::npos) {
+        name = pretty.substr(at + 4);
+        name = name.substr(0, std::min(name.find(';'), name.rfind(']')));
+    }
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        if (name.compare(i, 2, "::") == 0) {
+            out += '.';
+            i += 2;
+        } else if (name.compare(i, 13, "{anonymous}::") == 0) {
+            i += 13;
+        } else if (name.compare(i, 23, "(anonymous namespace)::") == 0) {
+            i += 23;
+        } else {
+            out += name[i++];
+        }
+    }
+    return out;
+}
 
 void RegisterType(const TypeInfo& info) {
     TypeTable& t = Table();

@@ -423,15 +423,18 @@ private:
 // Builds TypeInfos; a friend of every reflected class (TOLM_CLASS), so it can
 // see which callbacks a class overrides.
 struct ClassAccess {
+    // `abstract`: the class is never made through reflection, whatever its
+    // constructors (TOLM_ABSTRACT_CLASS).
     template <class T>
-    static const TypeInfo& Build(std::string_view fullName, void (*reflect)(ClassBuilder<T>&)) {
+    static const TypeInfo& Build(std::string_view fullName, void (*reflect)(ClassBuilder<T>&), bool abstract = false) {
         auto* info = new TypeInfo();  // lives as long as the program
         info->m_fullName = std::string(fullName);
         if constexpr (!std::is_same_v<T, Object>) info->m_base = &T::Super::StaticType();
         // A class can keep its constructor protected and still be made
         // through its TypeInfo (ClassAccess is a friend); kNoFactory opts out.
         if constexpr (!std::is_same_v<T, Object> && !std::is_abstract_v<T> && requires { new T(); }) {
-            if constexpr (!requires { requires T::kNoFactory; }) info->m_factory = &ClassAccess::Create<T>;
+            if constexpr (!requires { requires T::kNoFactory; })
+                if (!abstract) info->m_factory = &ClassAccess::Create<T>;
         }
         if constexpr (requires { T::kIsComponent; }) FillComponent<T>(*info);
         ClassBuilder<T> builder(*info);
@@ -457,6 +460,23 @@ struct ClassAccess {
 };
 
 namespace detail {
+template <class T>
+constexpr std::string_view RawTypeName() {
+    return __PRETTY_FUNCTION__;
+}
+std::string DottedTypeName(std::string_view prettyFunction);
+}  // namespace detail
+
+// T's C++ name in the dotted form reflection uses ("PellkinTools.Core.Helpers.
+// AppVersion"), anonymous namespaces left out; for the names of class
+// template instantiations, which cannot ask T's TypeInfo while it is being
+// built. Costs a parse: call it once, where a TypeInfo is made.
+template <class T>
+std::string DottedTypeName() {
+    return detail::DottedTypeName(detail::RawTypeName<T>());
+}
+
+namespace detail {
 struct TypeRegistrar {
     explicit TypeRegistrar(const TypeInfo& (*get)()) { get(); }
 };
@@ -475,6 +495,25 @@ public:                                                                         
     static const ::engine::TypeInfo& StaticType();                                      \
     const ::engine::TypeInfo& GetType() const override { return Self::StaticType(); }   \
     static void TolmReflect(::engine::ClassBuilder<Self>& t);                           \
+    friend struct ::engine::ClassAccess;
+
+// In the body of a reflected class that reflection never makes, instead of
+// TOLM_CLASS + TOLM_REFLECT: a generic base parameterised by its subclass
+// (Singleton<T>), or a base that only stands for its subclasses. Its TypeInfo
+// is made on first use (for a class template: when a reflected subclass
+// registers), reports IsAbstract() and has no members of its own. FullName is
+// an expression; a class template builds it with DottedTypeName<T>(), so each
+// instantiation has its own ("Ns.Singleton<Ns.GameController>"). Leaves the
+// access at public.
+#define TOLM_ABSTRACT_CLASS(Self, Base, FullName)                                                \
+public:                                                                                          \
+    using Super = Base;                                                                          \
+    using ReflectedClass = Self;                                                                 \
+    static const ::engine::TypeInfo& StaticType() {                                              \
+        static const ::engine::TypeInfo& info = ::engine::ClassAccess::Build<Self>(FullName, nullptr, true); \
+        return info;                                                                             \
+    }                                                                                            \
+    const ::engine::TypeInfo& GetType() const override { return Self::StaticType(); }            \
     friend struct ::engine::ClassAccess;
 
 // In the class's source file, inside its namespace, followed by the body that

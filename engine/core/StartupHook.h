@@ -4,7 +4,7 @@
 // itself from a static initialiser, next to the code it starts:
 //
 //     TOLM_STARTUP_HOOK(CreateLibrarySingletons) {
-//         SingletonAutoInitialize::CreateAll();
+//         SingletonAutoInitialize<>::CreateAll();
 //     }
 //
 // Their relative order is not fixed; a hook must not rely on another.

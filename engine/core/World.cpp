@@ -177,6 +177,19 @@ SceneObject& World::CreateObject(std::string_view name, SceneObject* parent) {
     return o;
 }
 
+SceneObject& World::CreateObject(std::string_view name, Scene& scene) {
+    if (!scene.m_loaded) {
+        Log::Warning("CreateObject: scene '" + scene.m_name + "' is unloaded; '" + std::string(name) +
+                     "' goes to the active scene");
+        return CreateObject(name);
+    }
+    SceneObject& o = NewObject(name, nullptr);
+    o.m_sceneId = scene.m_id;
+    AddRoot(scene, o);
+    o.m_flags |= SceneObject::kActiveInHierarchy;
+    return o;
+}
+
 SceneObject& World::CreateTemplate(std::string_view name) { return NewObject(name, nullptr); }
 
 bool World::IsActiveHere(const SceneObject& o) const {

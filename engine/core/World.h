@@ -92,6 +92,10 @@ public:
     // --- objects ---
     // A new object under parent, or a root of the active scene.
     SceneObject& CreateObject(std::string_view name, SceneObject* parent = nullptr);
+    // A new root object of a loaded scene, the keep-alive scene included (what
+    // start-up code makes before the first scene exists). An unloaded scene
+    // is refused with a warning: the object goes to the active scene.
+    SceneObject& CreateObject(std::string_view name, Scene& scene);
     // A new object outside every scene: a template to spawn from. It and
     // anything under it get no callbacks.
     SceneObject& CreateTemplate(std::string_view name);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/core/Layers.h"
 #include "engine/core/StartupHook.h"
@@ -734,7 +735,10 @@ void PhysicsWorld::Restore(RigidBody& b) {
 }
 
 void PhysicsWorld::WriteBack() {
-    m_writeOrder.clear();
+    // One look at each Bullet body: what the writes need is copied out, so
+    // they touch only the transforms.
+    m_writes.clear();
+    int maxDepth = 0;
     for (RigidBody* b : m_bodies) {
         if (!b->m_inWorld || b->m_appliedKinematic) continue;
         btRigidBody& body = *b->m_body;
@@ -761,19 +765,34 @@ void PhysicsWorld::WriteBack() {
         }
         // A body that fell asleep in this step still moved in it.
         if (!b->m_wasActive && !body.isActive()) continue;
+        Transform& t = b->HostTransform();
         int depth = 0;
-        for (const Transform* p = b->HostTransform().Parent(); p; p = p->Parent()) ++depth;
-        b->m_depth = depth;
-        m_writeOrder.push_back(b);
+        for (const Transform* p = t.Parent(); p; p = p->Parent()) ++depth;
+        maxDepth = std::max(maxDepth, depth);
+        const btTransform& w = body.getWorldTransform();
+        m_writes.push_back({b, &t, FromBt(w.getOrigin()), FromBt(w.getRotation()), depth});
     }
-    // Parents before children: a child's world pose is relative to its parent's.
-    std::stable_sort(m_writeOrder.begin(), m_writeOrder.end(),
-                     [](const RigidBody* x, const RigidBody* y) { return x->m_depth < y->m_depth; });
-    for (RigidBody* b : m_writeOrder) {
-        const btTransform& w = b->m_body->getWorldTransform();
-        b->HostTransform().SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
+    // Parents before children: a child's world pose is relative to its
+    // parent's. A counting sort by depth keeps registration order within a
+    // depth, as a stable sort would.
+    if (maxDepth > 0) {
+        m_depthStarts.assign(static_cast<std::size_t>(maxDepth) + 2, 0);
+        for (const Write& w : m_writes) ++m_depthStarts[static_cast<std::size_t>(w.depth) + 1];
+        for (std::size_t d = 1; d < m_depthStarts.size(); ++d) m_depthStarts[d] += m_depthStarts[d - 1];
+        m_writeScratch.resize(m_writes.size());
+        for (const Write& w : m_writes) m_writeScratch[m_depthStarts[static_cast<std::size_t>(w.depth)]++] = w;
+        m_writes.swap(m_writeScratch);
     }
-    for (RigidBody* b : m_writeOrder) b->m_seen = b->HostTransform().LocalToWorld();
+    for (const Write& w : m_writes) {
+        Transform& t = *w.transform;
+        // A root's world pose is its local pose: one write, the same values.
+        if (!t.Parent() && IsFinite(w.position) && IsFinite(w.rotation))
+            t.SetLocalPose(w.position, w.rotation, t.LocalScale());
+        else
+            t.SetPositionAndRotation(w.position, w.rotation);
+        // Final already: every body above it was written before it.
+        w.body->m_seen = t.LocalToWorld();
+    }
 }
 
 // --- contacts and messages ------------------------------------------------------------------------
@@ -828,21 +847,42 @@ void PhysicsWorld::GatherContacts() {
             ++m_touches.back().count;
         }
     }
-    std::stable_sort(m_touches.begin(), m_touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    // `first` grows with each touch, so this is the stable order by key,
+    // without the scratch buffer a stable sort allocates each step.
+    std::sort(m_touches.begin(), m_touches.end(),
+              [](const Touch& x, const Touch& y) { return x.key != y.key ? x.key < y.key : x.first < y.first; });
 }
 
 namespace {
 enum Phase { kBegin, kStay, kEnd };
 }
 
-void PhysicsWorld::Deliver(Collider& own, Collider& other, bool trigger, int phase,
-                           std::span<const ContactPoint> contacts, const Vector3& relativeVelocity) {
+bool PhysicsWorld::Silent(const Component& c) {
+    // By exact dynamic type: a subclass may well override a handler.
+    const std::type_info* type = &typeid(c);
+    for (const auto& [known, silent] : m_silentTypes)
+        if (known == type) return silent;
+    const bool silent = *type == typeid(Transform) || *type == typeid(RigidBody) || *type == typeid(BoxCollider) ||
+                        *type == typeid(SphereCollider) || *type == typeid(CapsuleCollider) ||
+                        *type == typeid(CharacterJoint) || *type == typeid(HingeJoint) || *type == typeid(FixedJoint);
+    m_silentTypes.emplace_back(type, silent);
+    return silent;
+}
+
+bool PhysicsWorld::CollectReceivers(const Collider& own) {
     m_receivers.clear();
     SceneObject& host = own.Host();
-    for (Component* c : host.Components()) m_receivers.emplace_back(c);
+    for (Component* c : host.Components())
+        if (!Silent(*c)) m_receivers.emplace_back(c);
     RigidBody* body = own.m_owner;
     if (body && &body->Host() != &host)
-        for (Component* c : body->Host().Components()) m_receivers.emplace_back(c);
+        for (Component* c : body->Host().Components())
+            if (!Silent(*c)) m_receivers.emplace_back(c);
+    return !m_receivers.empty();
+}
+
+void PhysicsWorld::Deliver(Collider& own, Collider& other, bool trigger, int phase,
+                           std::span<const ContactPoint> contacts, const Vector3& relativeVelocity) {
     const Ref<Collider> ownRef(own), otherRef(other);
     Collision collision{&other, other.m_owner, &own, contacts, relativeVelocity};
     for (const Ref<Component>& ref : m_receivers) {
@@ -863,15 +903,11 @@ void PhysicsWorld::Deliver(Collider& own, Collider& other, bool trigger, int pha
 }
 
 void PhysicsWorld::Dispatch() {
-    // Refs first: handlers may destroy colliders while we go.
-    struct Now {
-        std::uint64_t key;
-        Ref<Collider> a, b;
-        bool trigger;
-        std::size_t first, last; // touches [first, last)
-    };
-    std::vector<Now> now;
-    now.reserve(m_touches.size());
+    // Refs first: handlers may destroy colliders while we go. The buffers are
+    // kept between steps, taken out while in use so that a step started from
+    // a handler cannot pull them from under us.
+    std::vector<Now> now = std::move(m_now);
+    now.clear();
     for (std::size_t i = 0; i < m_touches.size();) {
         std::size_t j = i + 1;
         while (j < m_touches.size() && m_touches[j].key == m_touches[i].key) ++j;
@@ -879,9 +915,9 @@ void PhysicsWorld::Dispatch() {
         i = j;
     }
 
-    std::vector<LastTouch> next;
-    next.reserve(now.size());
-    std::vector<ContactPoint> merged;
+    std::vector<LastTouch> next = std::move(m_nextTouches);
+    next.clear();
+    std::vector<ContactPoint> merged = std::move(m_merged);
     auto contactsOf = [&](const Now& n) -> std::span<const ContactPoint> {
         if (n.last - n.first == 1) {
             const Touch& t = m_touches[n.first];
@@ -894,17 +930,22 @@ void PhysicsWorld::Dispatch() {
         return merged;
     };
     auto velocityOf = [](const Collider& c) { return c.m_owner ? c.m_owner->m_stepVelocity : Vector3(); };
-    auto both = [&](Collider& a, Collider& b, bool trigger, int phase, std::span<const ContactPoint> contacts) {
+    // Most objects have no component that handles these messages: their
+    // side of a pair costs only the look at its components.
+    auto both = [&](Collider& a, Collider& b, bool trigger, int phase, auto&& contactsFor) {
         const Vector3 relative = velocityOf(a) - velocityOf(b);
-        Deliver(a, b, trigger, phase, contacts, relative);
-        m_flipped.assign(contacts.begin(), contacts.end());
-        for (ContactPoint& p : m_flipped) p.normal = -p.normal;
-        if (Ref<Collider>(a) && Ref<Collider>(b)) Deliver(b, a, trigger, phase, m_flipped, -relative);
+        if (CollectReceivers(a)) Deliver(a, b, trigger, phase, contactsFor(), relative);
+        if (Ref<Collider>(a) && Ref<Collider>(b) && CollectReceivers(b)) {
+            const std::span<const ContactPoint> contacts = contactsFor();
+            m_flipped.assign(contacts.begin(), contacts.end());
+            for (ContactPoint& p : m_flipped) p.normal = -p.normal;
+            Deliver(b, a, trigger, phase, m_flipped, -relative);
+        }
     };
     auto end = [&](const LastTouch& last) {
         Collider* a = last.a.Get();
         Collider* b = last.b.Get();
-        if (a && b) both(*a, *b, last.trigger, kEnd, {});
+        if (a && b) both(*a, *b, last.trigger, kEnd, [] { return std::span<const ContactPoint>(); });
     };
 
     std::size_t k = 0;
@@ -920,10 +961,18 @@ void PhysicsWorld::Dispatch() {
         Collider* b = n.b.Get();
         if (!a || !b) continue;
         next.push_back({n.key, n.a, n.b, n.trigger});
-        both(*a, *b, n.trigger, stays ? kStay : kBegin, contactsOf(n));
+        // Merged once per pair at most, and only for a side that listens.
+        std::optional<std::span<const ContactPoint>> contacts;
+        both(*a, *b, n.trigger, stays ? kStay : kBegin, [&] {
+            if (!contacts) contacts = contactsOf(n);
+            return *contacts;
+        });
     }
     while (k < m_lastTouches.size()) end(m_lastTouches[k++]);
+    m_nextTouches = std::move(m_lastTouches);
     m_lastTouches = std::move(next);
+    m_now = std::move(now);
+    m_merged = std::move(merged);
 }
 
 // --- queries ------------------------------------------------------------------------------------

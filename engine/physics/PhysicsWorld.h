@@ -27,7 +27,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -116,6 +118,13 @@ private:
         Ref<Collider> a, b;
         bool trigger = false;
     };
+    // A touching pair of this step, during dispatch.
+    struct Now {
+        std::uint64_t key;
+        Ref<Collider> a, b;
+        bool trigger;
+        std::size_t first, last; // touches [first, last)
+    };
 
     explicit PhysicsWorld(World& world);
 
@@ -155,6 +164,10 @@ private:
     // Messages.
     void GatherContacts();
     void Dispatch();
+    bool Silent(const Component& c);
+    // Fills m_receivers with what may handle own's messages; false if nothing.
+    bool CollectReceivers(const Collider& own);
+    // To the components CollectReceivers found.
     void Deliver(Collider& own, Collider& other, bool trigger, int phase, std::span<const ContactPoint> contacts,
                  const Vector3& relativeVelocity);
     Collider* ColliderAt(const PhysicsTag& tag, int childIndex) const;
@@ -185,7 +198,22 @@ private:
     std::vector<LastTouch> m_lastTouches;
     std::vector<ContactPoint> m_flipped;
     std::vector<Ref<Component>> m_receivers;
-    std::vector<RigidBody*> m_writeOrder;
+    std::vector<Now> m_now;
+    std::vector<LastTouch> m_nextTouches;
+    std::vector<ContactPoint> m_merged;
+    // Engine components that handle no contact message, by exact type.
+    std::vector<std::pair<const std::type_info*, bool>> m_silentTypes;
+    // A dynamic body's pose after the step, to be written to its transform.
+    struct Write {
+        RigidBody* body;
+        Transform* transform;
+        Vector3 position;
+        Quaternion rotation;
+        int depth; // in the hierarchy
+    };
+    std::vector<Write> m_writes;
+    std::vector<Write> m_writeScratch;
+    std::vector<std::size_t> m_depthStarts;
 
     std::int64_t m_steps = 0;
     bool m_stepping = false;

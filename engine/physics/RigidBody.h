@@ -105,7 +105,6 @@ private:
     bool m_appliedGravity = true, m_appliedKinematic = false;
 
     Vector3 m_stepVelocity; // at the start of the step in progress
-    int m_depth = 0;        // in the hierarchy, for the write-back order
     bool m_inWorld = false;
     bool m_rebuild = true;
     bool m_wasActive = false;

@@ -1,6 +1,7 @@
 // Trigger and collision messages: when they come, to whom, and handlers
 // that destroy or disable what they touch.
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
@@ -88,5 +89,30 @@ TEST_F(MessagesTest, HandlersMayDestroyOrDisableWhatTheyTouch) {
     }
 }
 
+// An engine component's subclass may handle the messages its base ignores.
+class ListeningBox : public BoxCollider {
+    TOLM_CLASS(ListeningBox, BoxCollider)
+public:
+    int begins = 0, stays = 0;
+
+protected:
+    void OnCollisionBegin(const Collision&) override { ++begins; }
+    void OnCollisionStay(const Collision&) override { ++stays; }
+};
+
+TEST_F(MessagesTest, ASubclassOfAnEngineColliderGetsMessages) {
+    Floor();
+    SceneObject& o = Make("Listener", nullptr);
+    o.GetTransform().Position({0, 0.5f, 0});
+    auto* box = o.Add<ListeningBox>();
+    o.Add<RigidBody>();
+    Steps(10);
+    EXPECT_EQ(box->begins, 1);
+    EXPECT_GT(box->stays, 0);
+}
+
 } // namespace
+
+TOLM_REFLECT(ListeningBox, "test.physics.ListeningBox") {}
+
 } // namespace physics_test

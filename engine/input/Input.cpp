@@ -1,0 +1,101 @@
+#include "engine/input/Input.h"
+
+#include "engine/input/InputSystem.h"
+
+namespace engine {
+namespace {
+const std::string kNoText;
+const ScreenInfo kNoScreen;
+
+const ScreenInfo& ScreenOf(const InputSystem* s) { return s ? s->GetScreen() : kNoScreen; }
+} // namespace
+
+bool Input::PointerWentDown() {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->PointerWentDown();
+}
+bool Input::PointerHeld() {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->PointerHeld();
+}
+bool Input::PointerWentUp() {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->PointerWentUp();
+}
+Vector2 Input::PointerPosition() {
+    const InputSystem* s = InputSystem::Current();
+    return s ? s->PointerPosition() : Vector2();
+}
+bool Input::MouseButtonHeld(int button) {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->MouseButtonHeld(button);
+}
+bool Input::MouseButtonWentDown(int button) {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->MouseButtonWentDown(button);
+}
+bool Input::MouseButtonWentUp(int button) {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->MouseButtonWentUp(button);
+}
+Vector2 Input::MousePosition() {
+    const InputSystem* s = InputSystem::Current();
+    return s ? s->MousePosition() : Vector2();
+}
+Vector2 Input::WheelDelta() {
+    const InputSystem* s = InputSystem::Current();
+    return s ? s->WheelDelta() : Vector2();
+}
+int Input::TouchCount() { return static_cast<int>(Touches().size()); }
+Touch Input::GetTouch(int index) {
+    std::span<const Touch> all = Touches();
+    return index >= 0 && index < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(index)] : Touch();
+}
+std::span<const Touch> Input::Touches() {
+    const InputSystem* s = InputSystem::Current();
+    return s ? s->Touches() : std::span<const Touch>();
+}
+bool Input::MouseReportedAsTouch() {
+    const InputSystem* s = InputSystem::Current();
+    return !s || s->MouseAsTouch();
+}
+bool Input::KeyHeld(Key key) {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->KeyHeld(key);
+}
+bool Input::KeyPressed(Key key) {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->KeyPressed(key);
+}
+bool Input::KeyReleased(Key key) {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->KeyReleased(key);
+}
+const std::string& Input::TextTyped() {
+    const InputSystem* s = InputSystem::Current();
+    return s ? s->TextTyped() : kNoText;
+}
+bool Input::QuitRequested() {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->QuitRequested();
+}
+
+int Screen::Width() { return ScreenOf(InputSystem::Current()).width; }
+int Screen::Height() { return ScreenOf(InputSystem::Current()).height; }
+float Screen::Dpi() { return ScreenOf(InputSystem::Current()).dpi; }
+int Screen::DisplayWidth() { return ScreenOf(InputSystem::Current()).displayWidth; }
+int Screen::DisplayHeight() { return ScreenOf(InputSystem::Current()).displayHeight; }
+bool Screen::FullScreen() { return ScreenOf(InputSystem::Current()).fullScreen; }
+
+void Screen::Resolution(int width, int height, bool fullScreen) {
+    World* world = World::CurrentOrNull();
+    if (!world) return;
+    InputSystem::Of(*world).RequestResolution(width, height, fullScreen);
+}
+
+Event<int, int>& Screen::OnResolutionChanged() {
+    // Subscribing makes the system, so that the subscription lasts.
+    return InputSystem::Of(World::Current()).OnResolutionChanged();
+}
+
+} // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// GlBackend: draws frame lists with OpenGL 3.3 core (through libepoxy) into
+// a Window. Made and used on the thread whose context is current, and gone
+// before its window (it frees its GL objects on the way out).
+//
+// Per pass: viewport and clear, then opaque surfaces (depth test and write,
+// back faces culled), lines, particles and blended surfaces (depth test, no
+// depth write). State changes are skipped when consecutive draws share a
+// mesh, a texture or a lighting mode. Textures are uploaded on first use and
+// again whenever their version changes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Object.h"
+#include "engine/render/FrameList.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+class Window;
+
+class GlBackend final : public RenderBackend {
+public:
+    // nullptr, with the reason, when the shaders do not compile.
+    static std::unique_ptr<GlBackend> Create(Window& window, std::string* error);
+    ~GlBackend() override;
+
+    void Draw(const FrameList& frame) override;
+    bool Capture(const std::filesystem::path& file, std::string* error) override;
+    void Present() override;
+    bool DrawsPixels() const override { return true; }
+
+    // What has been drawn so far this frame (rows bottom-up).
+    Image ReadPixels() const;
+    // Draw calls issued by the last Draw.
+    int DrawCalls() const { return m_drawCalls; }
+
+private:
+    struct Program {
+        unsigned id = 0;
+        int viewProjection = -1, model = -1, st = -1, color = -1, lit = -1, ambient = -1, lightCount = -1,
+            lightDirection = -1, lightColor = -1, baseMap = -1, right = -1, up = -1;
+    };
+    struct Mesh {
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        int indexCount = 0;
+    };
+    struct GpuTexture {
+        unsigned name = 0;
+        std::uint64_t version = 0;
+        bool smooth = true;
+        Ref<Texture> texture;
+    };
+
+    explicit GlBackend(Window& window);
+    bool Init(std::string* error);
+    unsigned TextureFor(const Texture* texture);
+    void DrawItems(const FrameList& frame, const RenderPass& pass, std::uint32_t first, std::uint32_t count,
+                   bool blended);
+    void PruneTextures();
+
+    Window* m_window;
+    Program m_mesh, m_line, m_particle;
+    Mesh m_meshes[kPrimitiveMeshCount];
+    unsigned m_white = 0;
+    unsigned m_lineVao = 0, m_lineVbo = 0;
+    unsigned m_particleVao = 0, m_cornerVbo = 0, m_instanceVbo = 0;
+    std::unordered_map<int, GpuTexture> m_textures;
+    std::int64_t m_frames = 0;
+    int m_drawCalls = 0;
+    int m_width = 0, m_height = 0;
+};
+
+} // namespace engine

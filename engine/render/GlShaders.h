@@ -1,0 +1,98 @@
+#pragma once
+// The OpenGL backend's shaders (GLSL 3.30 core). Kept in a header of their
+// own so that the render benchmark's hand-written loop draws with exactly the
+// same programs.
+//
+// Meshes: lit by an ambient colour and up to four directional lights
+// (Lambert), or at full colour when u_lit is 0; the base map is sampled at
+// uv × st.xy + st.zw and tinted by u_color. Lines: coloured triangles.
+// Particles: camera-facing quads, one instance each, drawn as soft discs.
+
+namespace engine::gl_shaders {
+
+inline constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_viewProjection;
+uniform mat4 u_model;
+uniform vec4 u_st;
+out vec3 v_normal;
+out vec2 v_uv;
+void main() {
+    gl_Position = u_viewProjection * (u_model * vec4(a_position, 1.0));
+    v_normal = transpose(inverse(mat3(u_model))) * a_normal;
+    v_uv = a_uv * u_st.xy + u_st.zw;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 v_normal;
+in vec2 v_uv;
+uniform sampler2D u_baseMap;
+uniform vec4 u_color;
+uniform int u_lit;
+uniform vec3 u_ambient;
+uniform int u_lightCount;
+uniform vec3 u_lightDirection[4];
+uniform vec3 u_lightColor[4];
+out vec4 o_color;
+void main() {
+    vec4 base = texture(u_baseMap, v_uv) * u_color;
+    vec3 light = vec3(1.0);
+    if (u_lit != 0) {
+        vec3 n = normalize(v_normal);
+        light = u_ambient;
+        for (int i = 0; i < u_lightCount; ++i)
+            light += u_lightColor[i] * max(dot(n, -u_lightDirection[i]), 0.0);
+    }
+    o_color = vec4(base.rgb * light, base.a);
+}
+)";
+
+inline constexpr const char* kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_viewProjection;
+out vec4 v_color;
+void main() {
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+    v_color = a_color;
+}
+)";
+
+inline constexpr const char* kLineFragment = R"(#version 330 core
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
+inline constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_centerSize;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProjection;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec4 v_color;
+out vec2 v_corner;
+void main() {
+    vec3 p = a_centerSize.xyz + (u_right * a_corner.x + u_up * a_corner.y) * a_centerSize.w;
+    gl_Position = u_viewProjection * vec4(p, 1.0);
+    v_color = a_color;
+    v_corner = a_corner * 2.0;
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(#version 330 core
+in vec4 v_color;
+in vec2 v_corner;
+out vec4 o_color;
+void main() {
+    float r = length(v_corner);
+    if (r > 1.0) discard;
+    o_color = vec4(v_color.rgb, v_color.a * (1.0 - smoothstep(0.6, 1.0, r)));
+}
+)";
+
+} // namespace engine::gl_shaders

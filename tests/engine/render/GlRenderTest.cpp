@@ -1,0 +1,161 @@
+// The OpenGL backend, drawn offscreen and read back: what a player would see.
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include "engine/core/Transform.h"
+#include "engine/render/Image.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/Texture.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace render_test {
+namespace {
+
+using namespace engine;
+
+constexpr int kMid = GlFixture::kSize / 2;
+const Color kClear{0.2f, 0.4f, 0.6f, 1};
+
+class GlRenderTest : public GlFixture {
+protected:
+    Camera& Eye() {
+        Camera& c = MakeCamera({0, 0, -5});
+        c.clearColor = kClear;
+        return c;
+    }
+};
+
+TEST_F(GlRenderTest, ARedCubeShowsRedAtItsProjectedCentreAndTheClearColourAtTheCorners) {
+    Camera& camera = Eye();
+    Renderer& cube = MakeShape(PrimitiveMesh::Cube, Color::red, {0.6f, -0.4f, 0});
+    Image image = Draw();
+    Vector3 centre = camera.WorldToScreen(cube.HostTransform().Position());
+    EXPECT_TRUE(Near(PixelAt(image, static_cast<int>(centre.x), static_cast<int>(centre.y)), Color::red));
+    EXPECT_GT(centre.x, kMid); // right of the middle and below it: x right, y up
+    EXPECT_LT(centre.y, kMid);
+    for (auto [x, y] : {std::pair{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}})
+        EXPECT_TRUE(Near(PixelAt(image, x, y), kClear)) << x << ", " << y;
+    EXPECT_EQ(m_gl->DrawCalls(), 1);
+}
+
+TEST_F(GlRenderTest, ACullingMaskHidesALayer) {
+    Camera& camera = Eye();
+    MakeShape(PrimitiveMesh::Cube, Color::red, {}, 9);
+    EXPECT_TRUE(Near(PixelAt(Draw(), kMid, kMid), Color::red));
+    camera.cullingMask = ~(1 << 9);
+    EXPECT_TRUE(Near(PixelAt(Draw(), kMid, kMid), kClear));
+}
+
+TEST_F(GlRenderTest, TheLightFacingASurfaceLightsItAndFacingAwayLeavesTheAmbient) {
+    Eye();
+    MakeShape(PrimitiveMesh::Cube, Color::white);
+    SceneObject& sky = Make("Sky");
+    Light* ambient = sky.Add<Light>();
+    ambient->kind = LightKind::Ambient;
+    ambient->intensity = 0.25f;
+    SceneObject& sun = Make("Sun");
+    sun.Add<Light>()->intensity = 0.5f; // along +z: onto the face the camera sees
+    EXPECT_TRUE(Near(PixelAt(Draw(), kMid, kMid), Color(0.75f, 0.75f, 0.75f)));
+    sun.GetTransform().EulerAngles({0, 180, 0}); // from behind
+    EXPECT_TRUE(Near(PixelAt(Draw(), kMid, kMid), Color(0.25f, 0.25f, 0.25f)));
+}
+
+TEST_F(GlRenderTest, AScrolledBaseMapOffsetMovesTheTexture) {
+    // A PNG of two columns, red then green, over a quad that fills the view.
+    Image png;
+    png.width = 2;
+    png.height = 1;
+    png.pixels = {255, 0, 0, 255, 0, 255, 0, 255};
+    std::filesystem::path file = DataDir() / "halves.png";
+    ASSERT_TRUE(WritePng(file, png, false));
+    Texture* texture = Texture::Load(file.string());
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Width(), 2);
+    texture->smooth = false;
+
+    Camera& camera = Eye();
+    camera.orthographic = true;
+    camera.orthographicSize = 0.5f;
+    Renderer& quad = MakeShape(PrimitiveMesh::Quad, Color::white);
+    Material& material = quad.OwnMaterial();
+    material.baseMap = texture;
+    const int left = kSize / 4, right = 3 * kSize / 4;
+    Image before = Draw();
+    EXPECT_TRUE(Near(PixelAt(before, left, kMid), Color::red));
+    EXPECT_TRUE(Near(PixelAt(before, right, kMid), Color::green));
+    material.TextureOffset(Material::kBaseMap, {0.5f, 0});
+    Image after = Draw();
+    EXPECT_TRUE(Near(PixelAt(after, left, kMid), Color::green));
+    EXPECT_TRUE(Near(PixelAt(after, right, kMid), Color::red));
+    material.TextureOffset(Material::kBaseMap, {7.5f, 3}); // it wraps, for ever
+    EXPECT_TRUE(Near(PixelAt(Draw(), left, kMid), Color::green));
+    EXPECT_TRUE(Near(PixelAt(Draw(), right, kMid), Color::red));
+    // The shared material is untouched, so another renderer of it stays plain.
+    EXPECT_EQ(quad.SharedMaterial()->baseMap, nullptr);
+}
+
+TEST_F(GlRenderTest, ALineAndParticlesDraw) {
+    Eye();
+    LineRenderer* line = Make("Line").Add<LineRenderer>();
+    line->PointCount(2);
+    line->Point(0, {-3, 0, 0});
+    line->Point(1, {3, 0, 0});
+    line->width = 0.3f;
+    line->color = Color::yellow;
+    Image image = Draw();
+    EXPECT_TRUE(Near(PixelAt(image, kMid, kMid), Color::yellow));
+    EXPECT_TRUE(Near(PixelAt(image, kMid, kMid + 10), kClear));
+    line->Enabled(false);
+    EXPECT_TRUE(Near(PixelAt(Draw(), kMid, kMid), kClear));
+
+    SceneObject& o = Make("Sparks");
+    o.GetTransform().Position({0, 1, 0});
+    ParticleEffect* sparks = o.Add<ParticleEffect>();
+    sparks->startSpeed = 0;
+    sparks->startSize = 1;
+    sparks->startColor = Color::green;
+    sparks->Emit(1);
+    Image withSparks = Draw();
+    Vector3 at = Camera::Main()->WorldToScreen({0, 1, 0});
+    EXPECT_TRUE(Near(PixelAt(withSparks, static_cast<int>(at.x), static_cast<int>(at.y)), Color::green));
+    EXPECT_TRUE(Near(PixelAt(withSparks, kMid, 4), kClear));
+}
+
+TEST_F(GlRenderTest, AScreenshotIsAnOpaquePngTheRightWayUp) {
+    Camera& camera = Eye();
+    camera.clearColor = {0, 0, 1, 0}; // a transparent clear must still come out opaque
+    camera.orthographic = true;
+    camera.orthographicSize = 1;
+    Renderer& top = MakeShape(PrimitiveMesh::Quad, Color::red, {0, 0.5f, 0});
+    top.HostTransform().LocalScale({2, 1, 1});
+    std::filesystem::path file = DataDir() / "shot.png";
+    std::vector<bool> saved;
+    Render().onScreenshot = [&](const std::filesystem::path&, bool ok, const std::string&) { saved.push_back(ok); };
+    Render().RequestScreenshot(file);
+    Render().Render(); // draws, saves, presents
+    EXPECT_EQ(saved, std::vector<bool>{true});
+    EXPECT_EQ(Render().FramesPresented(), 1);
+
+    std::optional<Image> png = ReadPng(file); // rows bottom-up again
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, kSize);
+    EXPECT_TRUE(Near(PixelAt(*png, kMid, kSize - 4), Color::red));
+    EXPECT_TRUE(Near(PixelAt(*png, kMid, 4), Color::blue));
+    EXPECT_EQ(png->pixels[3], 255);
+
+    // As any image reader sees it: the top row first, red; the bottom blue.
+    int w = 0, h = 0, channels = 0;
+    std::uint8_t* raw = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw[0], 255);
+    EXPECT_EQ(raw[2], 0);
+    EXPECT_EQ(raw[static_cast<std::size_t>((h - 1) * w * 4) + 2], 255);
+    EXPECT_EQ(raw[static_cast<std::size_t>((h - 1) * w * 4) + 3], 255);
+    stbi_image_free(raw);
+}
+
+} // namespace
+} // namespace render_test
