@@ -1,5 +1,6 @@
 #include "engine/app/AppPlatform.h"
 
+#include <SDL.h>
 #include <chrono>
 #include <ctime>
 

@@ -13,7 +13,7 @@ double Now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-} // namespace
+}  // namespace
 
 Application::Application(AppOptions options) : m_options(options) {
     s_current = this;
@@ -114,4 +114,4 @@ void Application::Quit() {
 
 bool Application::IsQuitting() { return s_current && (s_current->m_shutDown || s_current->m_world->Quitting()); }
 
-} // namespace engine
+}  // namespace engine

@@ -22,18 +22,18 @@ namespace engine {
 class AppPlatform;
 
 struct AppOptions {
-    bool headless = true;   // no window and no drawing
-    bool offscreen = false; // with headless false: draw through SDL's offscreen driver
-    int width = 540;        // the window's (or the headless screen's) size in pixels
+    bool headless = true;      // no window and no drawing
+    bool offscreen = false;    // with headless false: draw through SDL's offscreen driver
+    int width = 540;           // the window's (or the headless screen's) size in pixels
     int height = 960;
     bool fullScreen = false;
-    std::int64_t frames = -1; // stop after this many frames (−1: no limit)
-    double seconds = -1;      // stop after this much unscaled time (−1: no limit)
+    std::int64_t frames = -1;  // stop after this many frames (−1: no limit)
+    double seconds = -1;       // stop after this much unscaled time (−1: no limit)
     std::optional<std::uint64_t> seed;
-    std::string screenshotFile; // saved (PNG) when frame screenshotFrame has been drawn
+    std::string screenshotFile;  // saved (PNG) when frame screenshotFrame has been drawn
     std::int64_t screenshotFrame = 1;
-    std::string inputFile;  // an input timeline to replay (engine/input/Timeline.h)
-    std::string recordFile; // where the run's input is written as a timeline
+    std::string inputFile;   // an input timeline to replay (engine/input/Timeline.h)
+    std::string recordFile;  // where the run's input is written as a timeline
 };
 
 class Application {
@@ -85,7 +85,7 @@ private:
     static inline Application* s_current = nullptr;
 
     AppOptions m_options;
-    std::unique_ptr<AppPlatform> m_platform; // declared first: it goes after the World
+    std::unique_ptr<AppPlatform> m_platform;  // declared first: it goes after the World
     std::unique_ptr<World> m_world;
     std::function<void(World&)> m_firstScene;
     std::string m_startError;
@@ -99,4 +99,4 @@ private:
     double m_lastRealTime = -1;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -80,6 +80,14 @@ bool Input::QuitRequested() {
     return s && s->QuitRequested();
 }
 
+bool Input::CursorLocked() {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->CursorLocked();
+}
+void Input::CursorLocked(bool locked) {
+    if (World* world = World::CurrentOrNull()) InputSystem::Of(*world).CursorLocked(locked);
+}
+
 int Screen::Width() { return ScreenOf(InputSystem::Current()).width; }
 int Screen::Height() { return ScreenOf(InputSystem::Current()).height; }
 float Screen::Dpi() { return ScreenOf(InputSystem::Current()).dpi; }

@@ -76,6 +76,11 @@ public:
 
     // The user asked to close the window this frame.
     static bool QuitRequested();
+
+    // A locked cursor is hidden and held in the window, for looking around
+    // with the mouse; the mouse then reports movement, not a position.
+    static bool CursorLocked();
+    static void CursorLocked(bool locked);
 };
 
 class Screen {

@@ -73,6 +73,11 @@ void InputSystem::RequestResolution(int width, int height, bool fullScreen) {
     Resized(width, height);
 }
 
+void InputSystem::CursorLocked(bool locked) {
+    m_cursorLocked = locked;
+    if (m_cursorHandler) m_cursorHandler(locked);
+}
+
 void InputSystem::Resized(int width, int height) {
     if (width < 1 || height < 1 || (width == m_screen.width && height == m_screen.height)) return;
     m_screen.width = width;

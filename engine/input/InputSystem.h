@@ -75,6 +75,12 @@ public:
     void RequestResolution(int width, int height, bool fullScreen);
     Event<int, int>& OnResolutionChanged() { return m_resolutionChanged; }
 
+    // --- cursor ---
+    bool CursorLocked() const { return m_cursorLocked; }
+    void CursorLocked(bool locked);
+    // A window installs what locks its cursor.
+    void CursorHandler(std::function<void(bool)> handler) { m_cursorHandler = std::move(handler); }
+
     // --- this frame's state (what Input reads) ---
     bool PointerWentDown() const { return m_pointerDown; }
     bool PointerHeld() const { return m_pointerHeld; }
@@ -134,6 +140,8 @@ private:
     ScreenInfo m_screen;
     std::function<void(int, int, bool)> m_resolutionHandler;
     Event<int, int> m_resolutionChanged;
+    std::function<void(bool)> m_cursorHandler;
+    bool m_cursorLocked = false;
 
     int m_pressing = 0; // mouse button 0 (1) + fingers not from the mouse
     bool m_pointerDown = false, m_pointerHeld = false, m_pointerUp = false;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "engine/core/Transform.h"
 #include "tests/engine/render/RenderFixture.h"
@@ -22,6 +23,7 @@ struct CameraCase {
     Vector3 position;
     Vector3 euler;
     Rect viewport;
+    friend void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProjectionTest : public SceneFixture, public ::testing::WithParamInterface<CameraCase> {};
