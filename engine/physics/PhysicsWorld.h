@@ -201,7 +201,7 @@ private:
     std::vector<Now> m_now;
     std::vector<LastTouch> m_nextTouches;
     std::vector<ContactPoint> m_merged;
-    // Engine components that handle no contact message, by exact type.
+    // Per exact type seen: is it an engine component that handles no contact message?
     std::vector<std::pair<const std::type_info*, bool>> m_silentTypes;
     // A dynamic body's pose after the step, to be written to its transform.
     struct Write {
