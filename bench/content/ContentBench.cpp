@@ -151,6 +151,6 @@ void BM_TemplateRespawn(benchmark::State& state) {
 }
 BENCHMARK(BM_TemplateRespawn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-} // namespace content_bench
+}  // namespace content_bench
 
 BENCHMARK_MAIN();

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-
 #include <memory>
 #include <string>
 #include <vector>

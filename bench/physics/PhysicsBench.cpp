@@ -28,11 +28,11 @@ using namespace engine;
 struct BodyPlan {
     bool capsule;
     Vector3 position;
-    Vector3 size; // box edges, or capsule (radius, height, 0) along y
-    int parent;   // index of the body it is a child of, or −1
+    Vector3 size;  // box edges, or capsule (radius, height, 0) along y
+    int parent;    // index of the body it is a child of, or −1
 };
 struct JointPlan {
-    int kind; // 0 character, 1 hinge
+    int kind;  // 0 character, 1 hinge
     int a, b;
     Vector3 anchorWorld;
     Vector3 axis;
@@ -60,16 +60,16 @@ Scene MakeScene() {
         auto bone = [&](Vector3 offset, float radius, float height, int parent) {
             s.bodies.push_back({true, at + offset, {radius, height, 0}, parent < 0 ? -1 : base + parent});
         };
-        bone({0, 0, 0}, 0.15f, 0.4f, -1);         // 0 pelvis
-        bone({0, 0.4f, 0}, 0.15f, 0.4f, 0);       // 1 lower spine
-        bone({0, 0.8f, 0}, 0.15f, 0.4f, 1);       // 2 upper spine
-        bone({0, 1.2f, 0}, 0.15f, 0.4f, 2);       // 3 head
-        bone({-0.4f, 0.8f, 0}, 0.07f, 0.4f, 2);   // 4 left upper arm
-        bone({-0.4f, 0.4f, 0}, 0.06f, 0.4f, 4);   // 5 left forearm
-        bone({0.4f, 0.8f, 0}, 0.07f, 0.4f, 2);    // 6 right upper arm
-        bone({0.4f, 0.4f, 0}, 0.06f, 0.4f, 6);    // 7 right forearm
-        bone({-0.15f, -0.5f, 0}, 0.08f, 0.6f, 0); // 8 left leg
-        bone({0.15f, -0.5f, 0}, 0.08f, 0.6f, 0);  // 9 right leg
+        bone({0, 0, 0}, 0.15f, 0.4f, -1);          // 0 pelvis
+        bone({0, 0.4f, 0}, 0.15f, 0.4f, 0);        // 1 lower spine
+        bone({0, 0.8f, 0}, 0.15f, 0.4f, 1);        // 2 upper spine
+        bone({0, 1.2f, 0}, 0.15f, 0.4f, 2);        // 3 head
+        bone({-0.4f, 0.8f, 0}, 0.07f, 0.4f, 2);    // 4 left upper arm
+        bone({-0.4f, 0.4f, 0}, 0.06f, 0.4f, 4);    // 5 left forearm
+        bone({0.4f, 0.8f, 0}, 0.07f, 0.4f, 2);     // 6 right upper arm
+        bone({0.4f, 0.4f, 0}, 0.06f, 0.4f, 6);     // 7 right forearm
+        bone({-0.15f, -0.5f, 0}, 0.08f, 0.6f, 0);  // 8 left leg
+        bone({0.15f, -0.5f, 0}, 0.08f, 0.6f, 0);   // 9 right leg
         auto joint = [&](int kind, int a, int b, Vector3 anchor, Vector3 axis) {
             s.joints.push_back({kind, base + a, base + b, at + anchor, axis});
         };
@@ -191,7 +191,7 @@ btQuaternion Frame(int kind, const Vector3& axis) {
     btVector3 other = std::fabs(a.x()) < 0.6f ? btVector3(1, 0, 0) : btVector3(0, 1, 0);
     btMatrix3x3 m;
     if (kind == 0) {
-        btVector3 y(1, 0, 0); // the swing axis
+        btVector3 y(1, 0, 0);  // the swing axis
         y = (y - a * y.dot(a)).normalized();
         btVector3 z = a.cross(y);
         m.setValue(a.x(), y.x(), z.x(), a.y(), y.y(), z.y(), a.z(), y.z(), z.z());
@@ -353,6 +353,6 @@ BENCHMARK(BM_BulletRay)
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
 
-} // namespace physics_bench
+}  // namespace physics_bench
 
 BENCHMARK_MAIN();

@@ -95,18 +95,18 @@ struct Scene {
             o.GetTransform().LocalScale({0.6f, 0.6f, 0.6f});
             Renderer* r = o.Add<Renderer>();
             r->mesh = kMeshes[i % 4];
-            r->SharedMaterial(materials[(i / 4) % 4]);
+            r->SetMaterial(materials[(i / 4) % 4]);
         }
         for (int e = 0; e < kEffects; ++e) {
             SceneObject& o = world.CreateObject("Effect");
             o.GetTransform().Position({static_cast<float>(e) * 3 - 14, 10, -2});
             ParticleEffect* p = o.Add<ParticleEffect>();
             p->playOnStart = false;
-            p->maxParticles = kParticles;
+            p->capacity = kParticles;
             p->lifetime = 1e9f;
             p->shape = EmitShape::Sphere;
             p->Emit(kParticles);
-            p->Simulate(0.5f);
+            p->Advance(0.5f);
             effects.emplace_back(p);
         }
     }

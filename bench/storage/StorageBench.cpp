@@ -13,13 +13,12 @@
 // any file write for a scheduler tick (about 4 ms), the bare SQLite baseline
 // included; slow_writes counts a run's writes over 1 ms so that shows.
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -94,19 +93,15 @@ void BM_SettingsWrite(benchmark::State& state) {
     store.Checkpoint();  // as after a level load
     TimeWrites(state, [&](int i) { return store.SetInt("level", i); });
 }
-BENCHMARK(BM_SettingsWrite)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsWrite)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 // The same upsert, bound and stepped by hand on a bare connection.
 void BM_SqliteUpsert(benchmark::State& state) {
     TemporaryDirectory directory;
     sqlite3* db = nullptr;
     std::string file = (directory.Path() / "settings.db").string();
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                SQLITE_OK ||
         sqlite3_exec(db,
                      "PRAGMA locking_mode = EXCLUSIVE; PRAGMA page_size = 1024; PRAGMA journal_mode = WAL;"
                      "PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0;"
@@ -131,8 +126,7 @@ void BM_SqliteUpsert(benchmark::State& state) {
         return rc == SQLITE_DONE;
     };
     for (int i = 0; i < kOtherKeys; ++i)
-        write("key" + std::to_string(i), 3,
-              [&] { sqlite3_bind_text(upsert, 3, "some value", -1, SQLITE_STATIC); });
+        write("key" + std::to_string(i), 3, [&] { sqlite3_bind_text(upsert, 3, "some value", -1, SQLITE_STATIC); });
     const std::string level = "level";
     write(level, 1, [&] { sqlite3_bind_int(upsert, 3, 1); });
     sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -141,11 +135,7 @@ void BM_SqliteUpsert(benchmark::State& state) {
     sqlite3_finalize(upsert);
     sqlite3_close(db);
 }
-BENCHMARK(BM_SqliteUpsert)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteUpsert)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace storage_bench
 

@@ -102,6 +102,6 @@ void BM_StoreReadWriteReadRead(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreReadWriteReadRead)->Iterations(kWrites)->Repetitions(5)->ReportAggregatesOnly(true);
 
-} // namespace persistence_bench
+}  // namespace persistence_bench
 
 BENCHMARK_MAIN();

@@ -61,4 +61,4 @@ void BM_StaticPointer(benchmark::State& state) {
 }
 BENCHMARK(BM_StaticPointer)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-} // namespace tools_bench
+}  // namespace tools_bench

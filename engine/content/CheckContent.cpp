@@ -37,14 +37,14 @@ bool IsScene(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    ContentErrors ignored; // reported when the file is built
+    ContentErrors ignored;  // reported when the file is built
     std::optional<Json> doc = ParseJson(text.str(), "", ignored);
     if (!doc || !doc->is_object()) return false;
     auto kind = doc->find("kind");
     return kind != doc->end() && *kind == "scene";
 }
 
-} // namespace
+}  // namespace
 
 ContentCheck CheckContent(const std::filesystem::path& root) {
     ContentCheck check;
@@ -87,4 +87,4 @@ ContentCheck CheckContent(const std::filesystem::path& root) {
     return check;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -10,8 +10,8 @@
 namespace engine {
 
 struct ContentCheck {
-    std::size_t files = 0;  // content files checked
-    ContentErrors problems; // each once, files in path order
+    std::size_t files = 0;   // content files checked
+    ContentErrors problems;  // each once, files in path order
     bool Ok() const { return problems.empty(); }
 };
 
@@ -26,4 +26,4 @@ struct ContentCheck {
 // is forgotten).
 ContentCheck CheckContent(const std::filesystem::path& root);
 
-} // namespace engine
+}  // namespace engine

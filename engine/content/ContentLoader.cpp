@@ -41,8 +41,8 @@ public:
             if (!Contains(allowed, it.key())) {
                 std::string list;
                 for (const std::string& a : allowed) list += (list.empty() ? "" : ", ") + a;
-                m_ctx.Error(JsonPointer(path, it.key()), "unknown member '" + it.key() + "' of " + what +
-                                                             " (expected " + list + ")");
+                m_ctx.Error(JsonPointer(path, it.key()),
+                            "unknown member '" + it.key() + "' of " + what + " (expected " + list + ")");
                 ok = false;
             }
         return ok;
@@ -119,7 +119,8 @@ public:
             else
                 m_ctx.Error(JsonPointer(path, "hidden"), "expected true or false, got " + DescribeJson(*it));
         }
-        if (auto it = json.find("transform"); it != json.end()) BuildTransform(*it, o.GetTransform(), JsonPointer(path, "transform"));
+        if (auto it = json.find("transform"); it != json.end())
+            BuildTransform(*it, o.GetTransform(), JsonPointer(path, "transform"));
     }
 
     void BuildTransform(const Json& json, Transform& t, const std::string& path) {
@@ -212,7 +213,8 @@ public:
             if (!it->is_array()) {
                 m_ctx.Error(overridesAt, "expected an array, got " + DescribeJson(*it));
             } else {
-                for (std::size_t i = 0; i < it->size(); ++i) ApplyOverride((*it)[i], *copy, JsonPointer(overridesAt, i));
+                for (std::size_t i = 0; i < it->size(); ++i)
+                    ApplyOverride((*it)[i], *copy, JsonPointer(overridesAt, i));
             }
         }
         return copy;
@@ -247,7 +249,8 @@ public:
         auto componentIt = json.find("component");
         auto fieldsIt = json.find("fields");
         if (componentIt == json.end() && fieldsIt == json.end()) return;
-        if (componentIt == json.end() || !componentIt->is_string() || fieldsIt == json.end() || !fieldsIt->is_object()) {
+        if (componentIt == json.end() || !componentIt->is_string() || fieldsIt == json.end() ||
+            !fieldsIt->is_object()) {
             m_ctx.Error(path, "a field override names \"component\" (a class name) and \"fields\" (an object)");
             return;
         }
@@ -393,10 +396,12 @@ ContentLoader::Built ContentLoader::Build(const Parsed& parsed) {
         out.kind = Kind::Asset;
         b.CheckMembers(doc, "", {"kind", "type", "name", "fields"}, "an asset file");
         auto typeIt = doc.find("type");
-        const TypeInfo* type = typeIt != doc.end() && typeIt->is_string() ? TypeInfo::Find(typeIt->get<std::string>()) : nullptr;
+        const TypeInfo* type =
+                typeIt != doc.end() && typeIt->is_string() ? TypeInfo::Find(typeIt->get<std::string>()) : nullptr;
         if (!type || type->IsComponent() || type->IsA(SceneObject::StaticType()) || type->IsAbstract()) {
-            b.Ctx().Error("/type", typeIt == doc.end() ? "an asset file needs a \"type\""
-                                                        : "unknown or abstract data asset class " + DescribeJson(*typeIt));
+            b.Ctx().Error("/type", typeIt == doc.end()
+                                           ? "an asset file needs a \"type\""
+                                           : "unknown or abstract data asset class " + DescribeJson(*typeIt));
         } else {
             out.asset = type->Create();
             if (auto it = doc.find("name"); it != doc.end()) {
@@ -416,7 +421,7 @@ ContentLoader::Built ContentLoader::Build(const Parsed& parsed) {
         }
     } else {
         b.Ctx().Error("/kind", "expected \"template\", \"scene\" or \"asset\", got " +
-                                   (kindIt == doc.end() ? std::string("nothing") : DescribeJson(*kindIt)));
+                                       (kindIt == doc.end() ? std::string("nothing") : DescribeJson(*kindIt)));
     }
 
     if (!out.Ok()) {

@@ -40,10 +40,10 @@ public:
 
     struct Built {
         Kind kind = Kind::Template;
-        SceneObject* root = nullptr;       // template
-        std::vector<SceneObject*> roots;   // scene, in order
-        std::string sceneName;             // scene
-        Object* asset = nullptr;           // asset
+        SceneObject* root = nullptr;      // template
+        std::vector<SceneObject*> roots;  // scene, in order
+        std::string sceneName;            // scene
+        Object* asset = nullptr;          // asset
         ContentErrors errors;
         bool Ok() const { return errors.empty(); }
     };

@@ -6,7 +6,9 @@
 namespace engine {
 namespace {
 
-std::string Expected(const char* what, const Json& got) { return std::string("expected ") + what + ", got " + DescribeJson(got); }
+std::string Expected(const char* what, const Json& got) {
+    return std::string("expected ") + what + ", got " + DescribeJson(got);
+}
 
 bool ReadNumber(const Json& json, double& out, const std::string& path, ReadContext& ctx, const char* what) {
     if (!json.is_number()) {
@@ -137,8 +139,8 @@ bool ReadQuaternion(const Json& json, Quaternion& out, const std::string& path, 
     if (std::fabs(length - 1) <= 1e-6)
         out = Quaternion{v[0], v[1], v[2], v[3]};
     else
-        out = Quaternion{static_cast<float>(x / length), static_cast<float>(y / length),
-                         static_cast<float>(z / length), static_cast<float>(w / length)};
+        out = Quaternion{static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length),
+                         static_cast<float>(w / length)};
     return true;
 }
 
@@ -153,102 +155,109 @@ std::vector<const FieldInfo*> SerializedFields(const TypeInfo& type) {
 
 bool ReadJsonValue(const Json& json, const TypeDesc& type, void* at, const std::string& path, ReadContext& ctx) {
     switch (type.kind) {
-        case TypeKind::Bool:
-            if (!json.is_boolean()) {
-                ctx.Error(path, Expected("true or false", json));
-                return false;
-            }
-            *static_cast<bool*>(at) = json.get<bool>();
-            return true;
-        case TypeKind::Int32: return ReadInteger(json, *static_cast<int*>(at), path, ctx);
-        case TypeKind::Int64: return ReadInteger(json, *static_cast<long*>(at), path, ctx);
-        case TypeKind::Float: {
-            double d;
-            if (!ReadNumber(json, d, path, ctx, "a number")) return false;
-            if (std::fabs(d) > std::numeric_limits<float>::max()) {
-                ctx.Error(path, "expected a number within float range, got " + json.dump());
-                return false;
-            }
-            *static_cast<float*>(at) = static_cast<float>(d);
-            return true;
-        }
-        case TypeKind::Double: return ReadNumber(json, *static_cast<double*>(at), path, ctx, "a number");
-        case TypeKind::String:
-            if (!json.is_string()) {
-                ctx.Error(path, Expected("a string", json));
-                return false;
-            }
-            *static_cast<std::string*>(at) = json.get<std::string>();
-            return true;
-        case TypeKind::Vector2: return ReadFloats(json, &static_cast<Vector2*>(at)->x, 2, path, ctx, "[x, y]");
-        case TypeKind::Vector3: return ReadFloats(json, &static_cast<Vector3*>(at)->x, 3, path, ctx, "[x, y, z]");
-        case TypeKind::Vector4:
-            return ReadFloats(json, &static_cast<Vector4*>(at)->x, 4, path, ctx, "[x, y, z, w]");
-        case TypeKind::Rect:
-            return ReadFloats(json, &static_cast<Rect*>(at)->x, 4, path, ctx, "[x, y, width, height]");
-        case TypeKind::Quaternion: return ReadQuaternion(json, *static_cast<Quaternion*>(at), path, ctx);
-        case TypeKind::Color: return ReadColor(json, *static_cast<Color*>(at), path, ctx);
-        case TypeKind::Enum: {
-            const EnumInfo& info = *type.enumInfo();
-            std::string names;
-            for (const auto& [name, value] : info.values) names += (names.empty() ? "" : ", ") + name;
-            if (json.is_string()) {
-                if (auto v = info.ValueOf(json.get_ref<const std::string&>())) {
-                    type.enumSet(at, *v);
-                    return true;
-                }
-            } else if (json.is_number_integer()) {
-                std::int64_t v = json.get<std::int64_t>();
-                if (info.NameOf(v)) {
-                    type.enumSet(at, v);
-                    return true;
-                }
-            }
-            ctx.Error(path, "expected one of " + names + " (" + info.fullName + "), got " + DescribeJson(json));
+    case TypeKind::Bool:
+        if (!json.is_boolean()) {
+            ctx.Error(path, Expected("true or false", json));
             return false;
         }
-        case TypeKind::Record: {
-            const RecordInfo& record = *type.record();
-            if (!json.is_object()) {
-                ctx.Error(path, Expected("an object", json));
-                return false;
-            }
-            std::vector<const FieldInfo*> fields;
-            for (const FieldInfo& f : record.fields)
-                if (f.IsSerialized()) fields.push_back(&f);
-            return ReadJsonFields(json, fields, at, false, record.fullName, path, ctx);
+        *static_cast<bool*>(at) = json.get<bool>();
+        return true;
+    case TypeKind::Int32:
+        return ReadInteger(json, *static_cast<int*>(at), path, ctx);
+    case TypeKind::Int64:
+        return ReadInteger(json, *static_cast<long*>(at), path, ctx);
+    case TypeKind::Float: {
+        double d;
+        if (!ReadNumber(json, d, path, ctx, "a number")) return false;
+        if (std::fabs(d) > std::numeric_limits<float>::max()) {
+            ctx.Error(path, "expected a number within float range, got " + json.dump());
+            return false;
         }
-        case TypeKind::List: {
-            if (!json.is_array()) {
-                ctx.Error(path, Expected("an array", json));
-                return false;
-            }
-            const TypeDesc& element = *type.element();
-            type.listResize(at, json.size());
-            bool ok = true;
-            for (std::size_t i = 0; i < json.size(); ++i)
-                ok = ReadJsonValue(json[i], element, type.listAt(at, i), JsonPointer(path, i), ctx) && ok;
-            return ok;
+        *static_cast<float*>(at) = static_cast<float>(d);
+        return true;
+    }
+    case TypeKind::Double:
+        return ReadNumber(json, *static_cast<double*>(at), path, ctx, "a number");
+    case TypeKind::String:
+        if (!json.is_string()) {
+            ctx.Error(path, Expected("a string", json));
+            return false;
         }
-        case TypeKind::ObjectRef: {
-            if (json.is_null()) {
-                type.refSet(at, nullptr);
+        *static_cast<std::string*>(at) = json.get<std::string>();
+        return true;
+    case TypeKind::Vector2:
+        return ReadFloats(json, &static_cast<Vector2*>(at)->x, 2, path, ctx, "[x, y]");
+    case TypeKind::Vector3:
+        return ReadFloats(json, &static_cast<Vector3*>(at)->x, 3, path, ctx, "[x, y, z]");
+    case TypeKind::Vector4:
+        return ReadFloats(json, &static_cast<Vector4*>(at)->x, 4, path, ctx, "[x, y, z, w]");
+    case TypeKind::Rect:
+        return ReadFloats(json, &static_cast<Rect*>(at)->x, 4, path, ctx, "[x, y, width, height]");
+    case TypeKind::Quaternion:
+        return ReadQuaternion(json, *static_cast<Quaternion*>(at), path, ctx);
+    case TypeKind::Color:
+        return ReadColor(json, *static_cast<Color*>(at), path, ctx);
+    case TypeKind::Enum: {
+        const EnumInfo& info = *type.enumInfo();
+        std::string names;
+        for (const auto& [name, value] : info.values) names += (names.empty() ? "" : ", ") + name;
+        if (json.is_string()) {
+            if (auto v = info.ValueOf(json.get_ref<const std::string&>())) {
+                type.enumSet(at, *v);
                 return true;
             }
-            if (json.is_string()) {
-                const std::string& s = json.get_ref<const std::string&>();
-                if (!s.empty() && (s[0] == '#' || s[0] == '@')) {
-                    if (!ctx.refs) {
-                        ctx.Error(path, "references to objects cannot appear here");
-                        return false;
-                    }
-                    ctx.refs->push_back({&type, at, s, path});
-                    return true;
-                }
+        } else if (json.is_number_integer()) {
+            std::int64_t v = json.get<std::int64_t>();
+            if (info.NameOf(v)) {
+                type.enumSet(at, v);
+                return true;
             }
-            ctx.Error(path, Expected("null, \"#Path/In/This/File\" or \"@file/path\"", json));
+        }
+        ctx.Error(path, "expected one of " + names + " (" + info.fullName + "), got " + DescribeJson(json));
+        return false;
+    }
+    case TypeKind::Record: {
+        const RecordInfo& record = *type.record();
+        if (!json.is_object()) {
+            ctx.Error(path, Expected("an object", json));
             return false;
         }
+        std::vector<const FieldInfo*> fields;
+        for (const FieldInfo& f : record.fields)
+            if (f.IsSerialized()) fields.push_back(&f);
+        return ReadJsonFields(json, fields, at, false, record.fullName, path, ctx);
+    }
+    case TypeKind::List: {
+        if (!json.is_array()) {
+            ctx.Error(path, Expected("an array", json));
+            return false;
+        }
+        const TypeDesc& element = *type.element();
+        type.listResize(at, json.size());
+        bool ok = true;
+        for (std::size_t i = 0; i < json.size(); ++i)
+            ok = ReadJsonValue(json[i], element, type.listAt(at, i), JsonPointer(path, i), ctx) && ok;
+        return ok;
+    }
+    case TypeKind::ObjectRef: {
+        if (json.is_null()) {
+            type.refSet(at, nullptr);
+            return true;
+        }
+        if (json.is_string()) {
+            const std::string& s = json.get_ref<const std::string&>();
+            if (!s.empty() && (s[0] == '#' || s[0] == '@')) {
+                if (!ctx.refs) {
+                    ctx.Error(path, "references to objects cannot appear here");
+                    return false;
+                }
+                ctx.refs->push_back({&type, at, s, path});
+                return true;
+            }
+        }
+        ctx.Error(path, Expected("null, \"#Path/In/This/File\" or \"@file/path\"", json));
+        return false;
+    }
     }
     return false;
 }
@@ -302,73 +311,83 @@ Json WriteJsonValue(const TypeDesc& type, const void* at, std::string& error) {
         return a;
     };
     switch (type.kind) {
-        case TypeKind::Bool: return *static_cast<const bool*>(at);
-        case TypeKind::Int32: return *static_cast<const int*>(at);
-        case TypeKind::Int64: return *static_cast<const long*>(at);
-        case TypeKind::Float: {
-            float f = *static_cast<const float*>(at);
-            if (!std::isfinite(f)) {
-                error = "a non-finite number cannot be written";
-                return nullptr;
-            }
-            return f;
-        }
-        case TypeKind::Double: {
-            double d = *static_cast<const double*>(at);
-            if (!std::isfinite(d)) {
-                error = "a non-finite number cannot be written";
-                return nullptr;
-            }
-            return d;
-        }
-        case TypeKind::String: return *static_cast<const std::string*>(at);
-        case TypeKind::Vector2: return floats(&static_cast<const Vector2*>(at)->x, 2);
-        case TypeKind::Vector3: return floats(&static_cast<const Vector3*>(at)->x, 3);
-        case TypeKind::Vector4: return floats(&static_cast<const Vector4*>(at)->x, 4);
-        case TypeKind::Rect: return floats(&static_cast<const Rect*>(at)->x, 4);
-        case TypeKind::Quaternion: return floats(&static_cast<const Quaternion*>(at)->x, 4);
-        case TypeKind::Color: return floats(&static_cast<const Color*>(at)->r, 4);
-        case TypeKind::Enum: {
-            // Reading accepts only values with a name; writing another one
-            // would make a file that does not read back.
-            std::int64_t v = type.enumGet(at);
-            if (const std::string* name = type.enumInfo()->NameOf(v)) return *name;
-            error = std::to_string(v) + " is not a value of " + type.enumInfo()->fullName;
+    case TypeKind::Bool:
+        return *static_cast<const bool*>(at);
+    case TypeKind::Int32:
+        return *static_cast<const int*>(at);
+    case TypeKind::Int64:
+        return *static_cast<const long*>(at);
+    case TypeKind::Float: {
+        float f = *static_cast<const float*>(at);
+        if (!std::isfinite(f)) {
+            error = "a non-finite number cannot be written";
             return nullptr;
         }
-        case TypeKind::Record: {
-            Json o = Json::object();
-            for (const FieldInfo& f : type.record()->fields) {
-                if (!f.IsSerialized()) continue;
-                Json v = WriteJsonValue(*f.type, f.InRecord(const_cast<void*>(at)), error);
-                if (!error.empty()) {
-                    error = f.name + ": " + error;
-                    return nullptr;
-                }
-                o[f.name] = std::move(v);
-            }
-            return o;
+        return f;
+    }
+    case TypeKind::Double: {
+        double d = *static_cast<const double*>(at);
+        if (!std::isfinite(d)) {
+            error = "a non-finite number cannot be written";
+            return nullptr;
         }
-        case TypeKind::List: {
-            Json a = Json::array();
-            const TypeDesc& element = *type.element();
-            std::size_t n = type.listSize(at);
-            for (std::size_t i = 0; i < n; ++i) {
-                Json v = WriteJsonValue(element, type.listAt(const_cast<void*>(at), i), error);
-                if (!error.empty()) {
-                    error = "[" + std::to_string(i) + "]: " + error;
-                    return nullptr;
-                }
-                a.push_back(std::move(v));
-            }
-            return a;
-        }
-        case TypeKind::ObjectRef:
-            if (type.refGet(at)) {
-                error = "a reference to a live object cannot be written";
+        return d;
+    }
+    case TypeKind::String:
+        return *static_cast<const std::string*>(at);
+    case TypeKind::Vector2:
+        return floats(&static_cast<const Vector2*>(at)->x, 2);
+    case TypeKind::Vector3:
+        return floats(&static_cast<const Vector3*>(at)->x, 3);
+    case TypeKind::Vector4:
+        return floats(&static_cast<const Vector4*>(at)->x, 4);
+    case TypeKind::Rect:
+        return floats(&static_cast<const Rect*>(at)->x, 4);
+    case TypeKind::Quaternion:
+        return floats(&static_cast<const Quaternion*>(at)->x, 4);
+    case TypeKind::Color:
+        return floats(&static_cast<const Color*>(at)->r, 4);
+    case TypeKind::Enum: {
+        // Reading accepts only values with a name; writing another one
+        // would make a file that does not read back.
+        std::int64_t v = type.enumGet(at);
+        if (const std::string* name = type.enumInfo()->NameOf(v)) return *name;
+        error = std::to_string(v) + " is not a value of " + type.enumInfo()->fullName;
+        return nullptr;
+    }
+    case TypeKind::Record: {
+        Json o = Json::object();
+        for (const FieldInfo& f : type.record()->fields) {
+            if (!f.IsSerialized()) continue;
+            Json v = WriteJsonValue(*f.type, f.InRecord(const_cast<void*>(at)), error);
+            if (!error.empty()) {
+                error = f.name + ": " + error;
                 return nullptr;
             }
+            o[f.name] = std::move(v);
+        }
+        return o;
+    }
+    case TypeKind::List: {
+        Json a = Json::array();
+        const TypeDesc& element = *type.element();
+        std::size_t n = type.listSize(at);
+        for (std::size_t i = 0; i < n; ++i) {
+            Json v = WriteJsonValue(element, type.listAt(const_cast<void*>(at), i), error);
+            if (!error.empty()) {
+                error = "[" + std::to_string(i) + "]: " + error;
+                return nullptr;
+            }
+            a.push_back(std::move(v));
+        }
+        return a;
+    }
+    case TypeKind::ObjectRef:
+        if (type.refGet(at)) {
+            error = "a reference to a live object cannot be written";
             return nullptr;
+        }
+        return nullptr;
     }
     return nullptr;
 }

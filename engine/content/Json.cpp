@@ -23,7 +23,8 @@ std::optional<Json> ParseJson(std::string_view text, const std::string& file, Co
             // nlohmann's text starts with "[json.exception.parse_error.101] "; keep what follows.
             std::string what = e.what();
             auto close = what.find("] ");
-            errors.push_back({file, "", "not valid JSON: " + (close == std::string::npos ? what : what.substr(close + 2))});
+            errors.push_back(
+                    {file, "", "not valid JSON: " + (close == std::string::npos ? what : what.substr(close + 2))});
         }
         return std::nullopt;
     }
@@ -47,23 +48,29 @@ std::string JsonPointer(const std::string& base, std::size_t index) { return bas
 
 std::string DescribeJson(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return value.dump();
-        case Json::value_t::string: {
-            std::string s = value.dump();
-            if (s.size() <= 40) return s;
-            // Cut between UTF-8 characters, never inside one: messages end up
-            // in JSON reports, which refuse broken UTF-8.
-            std::size_t cut = 37;
-            while (cut > 1 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-            return s.substr(0, cut) + "...\"";
-        }
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        default: return "a value";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return value.get<bool>() ? "true" : "false";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return value.dump();
+    case Json::value_t::string: {
+        std::string s = value.dump();
+        if (s.size() <= 40) return s;
+        // Cut between UTF-8 characters, never inside one: messages end up
+        // in JSON reports, which refuse broken UTF-8.
+        std::size_t cut = 37;
+        while (cut > 1 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        return s.substr(0, cut) + "...\"";
+    }
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "a value";
     }
 }
 

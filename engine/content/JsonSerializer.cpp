@@ -12,7 +12,8 @@ std::optional<std::string> Dump(const std::vector<const FieldInfo*>& fields, con
                                 std::string* error) {
     Json out = Json::object();
     for (const FieldInfo* f : fields) {
-        const void* at = ownerIsObject ? f->In(*static_cast<const Object*>(owner)) : f->InRecord(const_cast<void*>(owner));
+        const void* at =
+                ownerIsObject ? f->In(*static_cast<const Object*>(owner)) : f->InRecord(const_cast<void*>(owner));
         std::string why;
         Json v = WriteJsonValue(*f->type, at, why);
         if (!why.empty()) {
@@ -79,7 +80,8 @@ bool JsonSerializer::Overwrite(Object& object, std::string_view json, const std:
         void* value = field->type->make();
         scratch.emplace_back(value, field->type->destroy);
         field->type->copy(value, field->In(object));
-        if (ReadJsonValue(it.value(), *field->type, value, JsonPointer("", it.key()), ctx)) staged.emplace_back(field, value);
+        if (ReadJsonValue(it.value(), *field->type, value, JsonPointer("", it.key()), ctx))
+            staged.emplace_back(field, value);
     }
     if (errors.size() != before) return false;
     for (auto& [field, value] : staged) field->type->copy(field->In(object), value);

@@ -22,7 +22,8 @@ class JsonSerializer {
 public:
     // Compact JSON text, or none with `error` set (the field's name and why).
     static std::optional<std::string> ToJson(const Object& object, std::string* error = nullptr);
-    static std::optional<std::string> ToJson(const TypeDesc& recordType, const void* record, std::string* error = nullptr);
+    static std::optional<std::string> ToJson(const TypeDesc& recordType, const void* record,
+                                             std::string* error = nullptr);
     template <class R>
     static std::optional<std::string> RecordToJson(const R& record, std::string* error = nullptr) {
         return ToJson(TypeOf<R>(), &record, error);

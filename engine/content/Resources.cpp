@@ -1,8 +1,7 @@
 #include "engine/content/Resources.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -182,15 +181,20 @@ Object* LoadReferenced(std::string_view path, ContentErrors& errors, std::string
     std::string key;
     Object* o = LoadCached(path, errors, why, key);
     switch (why) {
-        case Unavailable::No: break;
-        case Unavailable::Missing:
-            problem = "dangling reference: no content file " + Resources::DisplayName(key);
-            break;
-        case Unavailable::OutsideRoot:
-            problem = "'@" + std::string(path) + "' is not a path inside the content root";
-            break;
-        case Unavailable::Cycle: problem = CycleText(key); break;
-        case Unavailable::Scene: problem = "'@" + std::string(path) + "' is a scene, which nothing can refer to"; break;
+    case Unavailable::No:
+        break;
+    case Unavailable::Missing:
+        problem = "dangling reference: no content file " + Resources::DisplayName(key);
+        break;
+    case Unavailable::OutsideRoot:
+        problem = "'@" + std::string(path) + "' is not a path inside the content root";
+        break;
+    case Unavailable::Cycle:
+        problem = CycleText(key);
+        break;
+    case Unavailable::Scene:
+        problem = "'@" + std::string(path) + "' is a scene, which nothing can refer to";
+        break;
     }
     return o;
 }

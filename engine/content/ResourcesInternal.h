@@ -35,4 +35,4 @@ private:
     std::size_t m_mark;
 };
 
-} // namespace engine::detail
+}  // namespace engine::detail

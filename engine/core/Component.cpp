@@ -37,7 +37,9 @@ void Component::Enabled(bool enabled) {
         world.DeliverDisable(*this);
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return World::Current().StartRoutine(*this, std::move(routine)); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return World::Current().StartRoutine(*this, std::move(routine));
+}
 void Component::StopRoutine(const RoutineHandle& handle) { World::Current().StopRoutine(handle); }
 void Component::StopAllRoutines() { World::Current().StopRoutines(*this); }
 

@@ -93,7 +93,7 @@ private:
 
     // State bits in Object::m_flags above the base's byte.
     static constexpr std::uint32_t kEnabled = 1u << 8;
-    static constexpr std::uint32_t kCreated = 1u << 9;          // OnCreate ran
+    static constexpr std::uint32_t kCreated = 1u << 9;           // OnCreate ran
     static constexpr std::uint32_t kEnableDelivered = 1u << 10;  // OnEnable ran, OnDisable not yet
     static constexpr std::uint32_t kFirstFrameDone = 1u << 11;
     static constexpr std::uint32_t kFirstFramePending = 1u << 12;

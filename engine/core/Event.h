@@ -41,7 +41,7 @@ public:
 
     // Bound member function. Comparable: Remove(target, method) takes it out.
     template <class C, class M>
-        requires std::is_member_function_pointer_v<M>
+    requires std::is_member_function_pointer_v<M>
     void Add(C* target, M method) {
         Handler h;
         h.target = target;
@@ -56,7 +56,7 @@ public:
     }
 
     template <class C, class M>
-        requires std::is_member_function_pointer_v<M>
+    requires std::is_member_function_pointer_v<M>
     bool Remove(C* target, M method) {
         char key[sizeof(Handler::method)] = {};
         std::memcpy(key, &method, sizeof(M));
@@ -79,8 +79,7 @@ public:
 
     // Any callable; remove it with the returned token.
     template <class F>
-        requires(std::is_invocable_v<F&, Args...> && !std::is_pointer_v<std::decay_t<F>>)
-    Token Add(F&& fn) {
+    requires(std::is_invocable_v<F&, Args...> && !std::is_pointer_v<std::decay_t<F>>) Token Add(F&& fn) {
         Handler h;
         h.token = ++m_lastToken;
         h.call = std::forward<F>(fn);

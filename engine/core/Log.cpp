@@ -1,12 +1,11 @@
 #include "engine/core/Log.h"
 
-#include <cxxabi.h>
-#include <execinfo.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <execinfo.h>
 
 namespace engine {
 namespace {
@@ -56,11 +55,16 @@ std::string StackText() {
 
 std::string_view ToString(LogKind kind) {
     switch (kind) {
-        case LogKind::Info: return "Info";
-        case LogKind::Warning: return "Warning";
-        case LogKind::Error: return "Error";
-        case LogKind::Exception: return "Exception";
-        case LogKind::Assert: return "Assert";
+    case LogKind::Info:
+        return "Info";
+    case LogKind::Warning:
+        return "Warning";
+    case LogKind::Error:
+        return "Error";
+    case LogKind::Exception:
+        return "Exception";
+    case LogKind::Assert:
+        return "Assert";
     }
     return "?";
 }
@@ -97,8 +101,7 @@ void Log::Write(LogKind kind, std::string_view text) {
     if (s.stderrSink && !muted) {
         double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
         std::string kindText(ToString(kind));
-        std::fprintf(stderr, "[%9.3f] %-9s %.*s\n", t, kindText.c_str(), static_cast<int>(text.size()),
-                     text.data());
+        std::fprintf(stderr, "[%9.3f] %-9s %.*s\n", t, kindText.c_str(), static_cast<int>(text.size()), text.data());
     }
     if (s.writing) return;
     auto& event = OnMessage();

@@ -86,7 +86,7 @@ private:
 
 }  // namespace engine
 
-#define TOLM_ASSERT(cond, message)                                               \
-    do {                                                                         \
-        if (!(cond)) ::engine::AssertFailed(#cond, __FILE__, __LINE__, message); \
+#define TOLM_ASSERT(cond, message)                                                                                     \
+    do {                                                                                                               \
+        if (!(cond)) ::engine::AssertFailed(#cond, __FILE__, __LINE__, message);                                       \
     } while (0)

@@ -137,8 +137,8 @@ public:
     }
     Ref(T& object) : Ref(&object) {}
     template <class U>
-        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-    Ref(const Ref<U>& other) : m_slot(other.m_slot), m_generation(other.m_generation) {}
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Ref(const Ref<U>& other)
+        : m_slot(other.m_slot), m_generation(other.m_generation) {}
 
     // The object, or nullptr once it has been destroyed.
     T* Get() const {

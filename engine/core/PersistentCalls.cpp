@@ -6,11 +6,11 @@ namespace engine {
 
 TOLM_REFLECT_ENUM(CallArgKind, "engine.CallArgKind") {
     e.Value("None", CallArgKind::None)
-        .Value("Bool", CallArgKind::Bool)
-        .Value("Int", CallArgKind::Int)
-        .Value("Float", CallArgKind::Float)
-        .Value("String", CallArgKind::String)
-        .Value("Object", CallArgKind::Object);
+            .Value("Bool", CallArgKind::Bool)
+            .Value("Int", CallArgKind::Int)
+            .Value("Float", CallArgKind::Float)
+            .Value("String", CallArgKind::String)
+            .Value("Object", CallArgKind::Object);
 }
 
 TOLM_REFLECT_RECORD(PersistentCall, "engine.PersistentCall") {
@@ -28,12 +28,18 @@ TOLM_REFLECT_RECORD(PersistentCalls, "engine.PersistentCalls") { r.Field<&Persis
 
 Value PersistentCall::Argument() const {
     switch (argKind) {
-        case CallArgKind::None: return std::monostate{};
-        case CallArgKind::Bool: return boolArg;
-        case CallArgKind::Int: return static_cast<std::int64_t>(intArg);
-        case CallArgKind::Float: return static_cast<double>(floatArg);
-        case CallArgKind::String: return stringArg;
-        case CallArgKind::Object: return objectArg;
+    case CallArgKind::None:
+        return std::monostate{};
+    case CallArgKind::Bool:
+        return boolArg;
+    case CallArgKind::Int:
+        return static_cast<std::int64_t>(intArg);
+    case CallArgKind::Float:
+        return static_cast<double>(floatArg);
+    case CallArgKind::String:
+        return stringArg;
+    case CallArgKind::Object:
+        return objectArg;
     }
     return std::monostate{};
 }
@@ -43,8 +49,8 @@ void PersistentCalls::Invoke() const {
         Object* target = call.target.Get();
         if (!target) continue;
         const MethodInfo* method = target->GetType().FindMethod(call.method);
-        std::string where = std::string(target->GetType().Name()) + "." + call.method + " on '" +
-                            std::string(target->Name()) + "'";
+        std::string where =
+                std::string(target->GetType().Name()) + "." + call.method + " on '" + std::string(target->Name()) + "'";
         if (!method) {
             Log::Error("PersistentCalls: no method " + where);
             continue;

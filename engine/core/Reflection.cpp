@@ -68,53 +68,68 @@ const FieldInfo* RecordInfo::FindField(std::string_view name) const {
 std::string DescribeValue(const Value& value) {
     std::ostringstream out;
     std::visit(
-        [&](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>)
-                out << "none";
-            else if constexpr (std::is_same_v<V, bool>)
-                out << (v ? "true" : "false");
-            else if constexpr (std::is_same_v<V, std::int64_t> || std::is_same_v<V, double>)
-                out << v;
-            else if constexpr (std::is_same_v<V, std::string>)
-                out << '"' << v << '"';
-            else if constexpr (std::is_same_v<V, Vector2>)
-                out << "(" << v.x << ", " << v.y << ")";
-            else if constexpr (std::is_same_v<V, Vector3>)
-                out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-            else if constexpr (std::is_same_v<V, Vector4> || std::is_same_v<V, Quaternion>)
-                out << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")";
-            else if constexpr (std::is_same_v<V, Color>)
-                out << "rgba(" << v.r << ", " << v.g << ", " << v.b << ", " << v.a << ")";
-            else if constexpr (std::is_same_v<V, Rect>)
-                out << "rect(" << v.x << ", " << v.y << ", " << v.width << ", " << v.height << ")";
-            else if constexpr (std::is_same_v<V, Ref<Object>>) {
-                Object* o = v.Get();
-                out << (o ? std::string(o->GetType().Name()) + " '" + std::string(o->Name()) + "'" : "none");
-            }
-        },
-        value);
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::monostate>)
+                    out << "none";
+                else if constexpr (std::is_same_v<V, bool>)
+                    out << (v ? "true" : "false");
+                else if constexpr (std::is_same_v<V, std::int64_t> || std::is_same_v<V, double>)
+                    out << v;
+                else if constexpr (std::is_same_v<V, std::string>)
+                    out << '"' << v << '"';
+                else if constexpr (std::is_same_v<V, Vector2>)
+                    out << "(" << v.x << ", " << v.y << ")";
+                else if constexpr (std::is_same_v<V, Vector3>)
+                    out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+                else if constexpr (std::is_same_v<V, Vector4> || std::is_same_v<V, Quaternion>)
+                    out << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")";
+                else if constexpr (std::is_same_v<V, Color>)
+                    out << "rgba(" << v.r << ", " << v.g << ", " << v.b << ", " << v.a << ")";
+                else if constexpr (std::is_same_v<V, Rect>)
+                    out << "rect(" << v.x << ", " << v.y << ", " << v.width << ", " << v.height << ")";
+                else if constexpr (std::is_same_v<V, Ref<Object>>) {
+                    Object* o = v.Get();
+                    out << (o ? std::string(o->GetType().Name()) + " '" + std::string(o->Name()) + "'" : "none");
+                }
+            },
+            value);
     return out.str();
 }
 
 Value ReadValue(const TypeDesc& type, const void* at) {
     switch (type.kind) {
-        case TypeKind::Bool: return *static_cast<const bool*>(at);
-        case TypeKind::Int32: return static_cast<std::int64_t>(*static_cast<const int*>(at));
-        case TypeKind::Int64: return static_cast<std::int64_t>(*static_cast<const long*>(at));
-        case TypeKind::Float: return static_cast<double>(*static_cast<const float*>(at));
-        case TypeKind::Double: return *static_cast<const double*>(at);
-        case TypeKind::String: return *static_cast<const std::string*>(at);
-        case TypeKind::Vector2: return *static_cast<const Vector2*>(at);
-        case TypeKind::Vector3: return *static_cast<const Vector3*>(at);
-        case TypeKind::Vector4: return *static_cast<const Vector4*>(at);
-        case TypeKind::Quaternion: return *static_cast<const Quaternion*>(at);
-        case TypeKind::Color: return *static_cast<const Color*>(at);
-        case TypeKind::Rect: return *static_cast<const Rect*>(at);
-        case TypeKind::Enum: return type.enumGet(at);
-        case TypeKind::ObjectRef: return Ref<Object>(type.refGet(at));
-        case TypeKind::Record:
-        case TypeKind::List: return std::monostate{};
+    case TypeKind::Bool:
+        return *static_cast<const bool*>(at);
+    case TypeKind::Int32:
+        return static_cast<std::int64_t>(*static_cast<const int*>(at));
+    case TypeKind::Int64:
+        return static_cast<std::int64_t>(*static_cast<const long*>(at));
+    case TypeKind::Float:
+        return static_cast<double>(*static_cast<const float*>(at));
+    case TypeKind::Double:
+        return *static_cast<const double*>(at);
+    case TypeKind::String:
+        return *static_cast<const std::string*>(at);
+    case TypeKind::Vector2:
+        return *static_cast<const Vector2*>(at);
+    case TypeKind::Vector3:
+        return *static_cast<const Vector3*>(at);
+    case TypeKind::Vector4:
+        return *static_cast<const Vector4*>(at);
+    case TypeKind::Quaternion:
+        return *static_cast<const Quaternion*>(at);
+    case TypeKind::Color:
+        return *static_cast<const Color*>(at);
+    case TypeKind::Rect:
+        return *static_cast<const Rect*>(at);
+    case TypeKind::Enum:
+        return type.enumGet(at);
+    case TypeKind::ObjectRef:
+        return Ref<Object>(type.refGet(at));
+    case TypeKind::Record:
+    case TypeKind::List:
+        return std::monostate{};
     }
     return std::monostate{};
 }
@@ -123,39 +138,51 @@ bool WriteValue(const TypeDesc& type, void* at, const Value& value) {
     // Non-finite numbers never enter a field through this door.
     if (!IsFinite(value)) return false;
     switch (type.kind) {
-        case TypeKind::Bool: return detail::FromValue(value, *static_cast<bool*>(at));
-        case TypeKind::Int32: return detail::FromValue(value, *static_cast<int*>(at));
-        case TypeKind::Int64: return detail::FromValue(value, *static_cast<long*>(at));
-        case TypeKind::Float: {
-            double d;
-            if (!detail::FromValue(value, d)) return false;
-            if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
-            *static_cast<float*>(at) = static_cast<float>(d);
-            return true;
-        }
-        case TypeKind::Double: return detail::FromValue(value, *static_cast<double*>(at));
-        case TypeKind::String: return detail::FromValue(value, *static_cast<std::string*>(at));
-        case TypeKind::Vector2: return detail::FromValue(value, *static_cast<Vector2*>(at));
-        case TypeKind::Vector3: return detail::FromValue(value, *static_cast<Vector3*>(at));
-        case TypeKind::Vector4: return detail::FromValue(value, *static_cast<Vector4*>(at));
-        case TypeKind::Quaternion: return detail::FromValue(value, *static_cast<Quaternion*>(at));
-        case TypeKind::Color: return detail::FromValue(value, *static_cast<Color*>(at));
-        case TypeKind::Rect: return detail::FromValue(value, *static_cast<Rect*>(at));
-        case TypeKind::Enum: {
-            std::int64_t v;
-            if (!detail::FromValue(value, v)) return false;
-            // Only declared values: a stray number would name no member.
-            if (!type.enumInfo()->NameOf(v)) return false;
-            type.enumSet(at, v);
-            return true;
-        }
-        case TypeKind::ObjectRef: {
-            if (std::holds_alternative<std::monostate>(value)) return type.refSet(at, nullptr);
-            auto* r = std::get_if<Ref<Object>>(&value);
-            return r && type.refSet(at, r->Get());
-        }
-        case TypeKind::Record:
-        case TypeKind::List: return false;
+    case TypeKind::Bool:
+        return detail::FromValue(value, *static_cast<bool*>(at));
+    case TypeKind::Int32:
+        return detail::FromValue(value, *static_cast<int*>(at));
+    case TypeKind::Int64:
+        return detail::FromValue(value, *static_cast<long*>(at));
+    case TypeKind::Float: {
+        double d;
+        if (!detail::FromValue(value, d)) return false;
+        if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
+        *static_cast<float*>(at) = static_cast<float>(d);
+        return true;
+    }
+    case TypeKind::Double:
+        return detail::FromValue(value, *static_cast<double*>(at));
+    case TypeKind::String:
+        return detail::FromValue(value, *static_cast<std::string*>(at));
+    case TypeKind::Vector2:
+        return detail::FromValue(value, *static_cast<Vector2*>(at));
+    case TypeKind::Vector3:
+        return detail::FromValue(value, *static_cast<Vector3*>(at));
+    case TypeKind::Vector4:
+        return detail::FromValue(value, *static_cast<Vector4*>(at));
+    case TypeKind::Quaternion:
+        return detail::FromValue(value, *static_cast<Quaternion*>(at));
+    case TypeKind::Color:
+        return detail::FromValue(value, *static_cast<Color*>(at));
+    case TypeKind::Rect:
+        return detail::FromValue(value, *static_cast<Rect*>(at));
+    case TypeKind::Enum: {
+        std::int64_t v;
+        if (!detail::FromValue(value, v)) return false;
+        // Only declared values: a stray number would name no member.
+        if (!type.enumInfo()->NameOf(v)) return false;
+        type.enumSet(at, v);
+        return true;
+    }
+    case TypeKind::ObjectRef: {
+        if (std::holds_alternative<std::monostate>(value)) return type.refSet(at, nullptr);
+        auto* r = std::get_if<Ref<Object>>(&value);
+        return r && type.refSet(at, r->Get());
+    }
+    case TypeKind::Record:
+    case TypeKind::List:
+        return false;
     }
     return false;
 }

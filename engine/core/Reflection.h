@@ -188,9 +188,7 @@ struct FieldInfo {
     bool IsHidden() const { return flags & kHiddenField; }
 
     void* In(Object& object) const { return address(static_cast<void*>(&object)); }
-    const void* In(const Object& object) const {
-        return address(static_cast<void*>(const_cast<Object*>(&object)));
-    }
+    const void* In(const Object& object) const { return address(static_cast<void*>(const_cast<Object*>(&object))); }
     void* InRecord(void* record) const { return address(record); }
 
     // Scalar kinds only (not records or lists). Get gives monostate for
@@ -317,10 +315,14 @@ struct IsVector<std::vector<T, A>> : std::true_type {
 };
 
 template <class T>
-concept ReflectedRecord = requires { T::StaticRecord(); };
+concept ReflectedRecord = requires {
+    T::StaticRecord();
+};
 
 template <class T>
-concept ReflectedEnum = std::is_enum_v<T> && requires(T e) { TolmEnumInfo(e); };
+concept ReflectedEnum = std::is_enum_v<T> && requires(T e) {
+    TolmEnumInfo(e);
+};
 
 void RegisterType(const TypeInfo& info);
 
@@ -380,8 +382,8 @@ public:
 
 private:
     template <class R, class... A, class F>
-    MemberRef<MethodInfo> AddMethod(std::string name, std::vector<std::string> paramNames,
-                                    std::vector<Value> defaults, F call);
+    MemberRef<MethodInfo> AddMethod(std::string name, std::vector<std::string> paramNames, std::vector<Value> defaults,
+                                    F call);
 
     TypeInfo& m_info;
 };
@@ -488,13 +490,13 @@ struct TypeRegistrar {
 #define TOLM_CAT(a, b) TOLM_CAT_INNER(a, b)
 
 // In the body of a reflected class. Leaves the access at public.
-#define TOLM_CLASS(Self, Base)                                                          \
-public:                                                                                 \
-    using Super = Base;                                                                 \
-    using ReflectedClass = Self;                                                        \
-    static const ::engine::TypeInfo& StaticType();                                      \
-    const ::engine::TypeInfo& GetType() const override { return Self::StaticType(); }   \
-    static void TolmReflect(::engine::ClassBuilder<Self>& t);                           \
+#define TOLM_CLASS(Self, Base)                                                                                         \
+public:                                                                                                                \
+    using Super = Base;                                                                                                \
+    using ReflectedClass = Self;                                                                                       \
+    static const ::engine::TypeInfo& StaticType();                                                                     \
+    const ::engine::TypeInfo& GetType() const override { return Self::StaticType(); }                                  \
+    static void TolmReflect(::engine::ClassBuilder<Self>& t);                                                          \
     friend struct ::engine::ClassAccess;
 
 // In the body of a reflected class that reflection never makes, instead of
@@ -505,63 +507,63 @@ public:                                                                         
 // an expression; a class template builds it with DottedTypeName<T>(), so each
 // instantiation has its own ("Ns.Singleton<Ns.GameController>"). Leaves the
 // access at public.
-#define TOLM_ABSTRACT_CLASS(Self, Base, FullName)                                                \
-public:                                                                                          \
-    using Super = Base;                                                                          \
-    using ReflectedClass = Self;                                                                 \
-    static const ::engine::TypeInfo& StaticType() {                                              \
-        static const ::engine::TypeInfo& info = ::engine::ClassAccess::Build<Self>(FullName, nullptr, true); \
-        return info;                                                                             \
-    }                                                                                            \
-    const ::engine::TypeInfo& GetType() const override { return Self::StaticType(); }            \
+#define TOLM_ABSTRACT_CLASS(Self, Base, FullName)                                                                      \
+public:                                                                                                                \
+    using Super = Base;                                                                                                \
+    using ReflectedClass = Self;                                                                                       \
+    static const ::engine::TypeInfo& StaticType() {                                                                    \
+        static const ::engine::TypeInfo& info = ::engine::ClassAccess::Build<Self>(FullName, nullptr, true);           \
+        return info;                                                                                                   \
+    }                                                                                                                  \
+    const ::engine::TypeInfo& GetType() const override { return Self::StaticType(); }                                  \
     friend struct ::engine::ClassAccess;
 
 // In the class's source file, inside its namespace, followed by the body that
 // registers its members through `t` (a member function: private fields are
 // in reach).
-#define TOLM_REFLECT(Self, FullName)                                                                     \
-    const ::engine::TypeInfo& Self::StaticType() {                                                       \
-        static const ::engine::TypeInfo& info = ::engine::ClassAccess::Build<Self>(FullName, &Self::TolmReflect); \
-        return info;                                                                                     \
-    }                                                                                                    \
-    static const ::engine::detail::TypeRegistrar TOLM_CAT(tolm_registrar_, __LINE__)(&Self::StaticType); \
+#define TOLM_REFLECT(Self, FullName)                                                                                   \
+    const ::engine::TypeInfo& Self::StaticType() {                                                                     \
+        static const ::engine::TypeInfo& info = ::engine::ClassAccess::Build<Self>(FullName, &Self::TolmReflect);      \
+        return info;                                                                                                   \
+    }                                                                                                                  \
+    static const ::engine::detail::TypeRegistrar TOLM_CAT(tolm_registrar_, __LINE__)(&Self::StaticType);               \
     void Self::TolmReflect([[maybe_unused]] ::engine::ClassBuilder<Self>& t)
 
 // In the body of a plain struct used as a field value.
-#define TOLM_RECORD(Self)                                      \
-    static const ::engine::RecordInfo& StaticRecord();         \
+#define TOLM_RECORD(Self)                                                                                              \
+    static const ::engine::RecordInfo& StaticRecord();                                                                 \
     static void TolmReflect(::engine::RecordBuilder<Self>& r);
 
 // In its source file, followed by the body that registers fields through `r`.
-#define TOLM_REFLECT_RECORD(Self, FullName)                                   \
-    const ::engine::RecordInfo& Self::StaticRecord() {                        \
-        static const ::engine::RecordInfo* info = [] {                        \
-            auto* i = new ::engine::RecordInfo();                             \
-            i->fullName = FullName;                                           \
-            ::engine::RecordBuilder<Self> b(*i);                              \
-            Self::TolmReflect(b);                                             \
-            return i;                                                         \
-        }();                                                                  \
-        return *info;                                                         \
-    }                                                                         \
+#define TOLM_REFLECT_RECORD(Self, FullName)                                                                            \
+    const ::engine::RecordInfo& Self::StaticRecord() {                                                                 \
+        static const ::engine::RecordInfo* info = [] {                                                                 \
+            auto* i = new ::engine::RecordInfo();                                                                      \
+            i->fullName = FullName;                                                                                    \
+            ::engine::RecordBuilder<Self> b(*i);                                                                       \
+            Self::TolmReflect(b);                                                                                      \
+            return i;                                                                                                  \
+        }();                                                                                                           \
+        return *info;                                                                                                  \
+    }                                                                                                                  \
     void Self::TolmReflect([[maybe_unused]] ::engine::RecordBuilder<Self>& r)
 
 // Next to an enumeration, in its namespace: declares its names.
 #define TOLM_ENUM(Enum) const ::engine::EnumInfo& TolmEnumInfo(Enum);
 
 // In a source file, in the enum's namespace, followed by `e.Value("A", Enum::A)...;`.
-#define TOLM_REFLECT_ENUM(Enum, FullName)                                                  \
-    static void TOLM_CAT(tolm_enum_, __LINE__)([[maybe_unused]] ::engine::EnumBuilder & e); \
-    const ::engine::EnumInfo& TolmEnumInfo(Enum) {                                         \
-        static const ::engine::EnumInfo* info = [] {                                       \
-            auto* i = new ::engine::EnumInfo();                                            \
-            i->fullName = FullName;                                                        \
-            ::engine::EnumBuilder b(*i);                                                   \
-            TOLM_CAT(tolm_enum_, __LINE__)(b);                                             \
-            return i;                                                                      \
-        }();                                                                               \
-        return *info;                                                                      \
-    }                                                                                      \
+#define TOLM_REFLECT_ENUM(Enum, FullName)                                                                              \
+    static void TOLM_CAT(tolm_enum_, __LINE__)([[maybe_unused]] ::engine::EnumBuilder & e);                            \
+    const ::engine::EnumInfo& TolmEnumInfo(Enum) {                                                                     \
+        static const ::engine::EnumInfo* info = [] {                                                                   \
+            auto* i = new ::engine::EnumInfo();                                                                        \
+            i->fullName = FullName;                                                                                    \
+            ::engine::EnumBuilder b(*i);                                                                               \
+            TOLM_CAT(tolm_enum_, __LINE__)(b);                                                                         \
+            return i;                                                                                                  \
+        }();                                                                                                           \
+        return *info;                                                                                                  \
+    }                                                                                                                  \
     static void TOLM_CAT(tolm_enum_, __LINE__)([[maybe_unused]] ::engine::EnumBuilder & e)
 
 #include "engine/core/ReflectionImpl.h"

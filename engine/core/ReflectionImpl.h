@@ -142,8 +142,8 @@ bool FromValue(const Value& v, T& out) {
         std::int64_t i;
         if (auto* p = std::get_if<std::int64_t>(&v))
             i = *p;
-        else if (auto* d = std::get_if<double>(&v); d && std::isfinite(*d) && std::trunc(*d) == *d &&
-                                                     std::fabs(*d) < 9.2e18)
+        else if (auto* d = std::get_if<double>(&v);
+                 d && std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) < 9.2e18)
             i = static_cast<std::int64_t>(*d);
         else
             return false;

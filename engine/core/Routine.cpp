@@ -27,8 +27,7 @@ double Seconds(float seconds) { return std::isfinite(seconds) && seconds > 0 ? s
 }  // namespace
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
-    detail::BeginWait(h, detail::WaitKind::GameTime,
-                      World::Current().GetClock().gameTime + Seconds(seconds));
+    detail::BeginWait(h, detail::WaitKind::GameTime, World::Current().GetClock().gameTime + Seconds(seconds));
 }
 
 void WaitSecondsUnscaled::await_suspend(Routine::Handle h) const {
@@ -105,22 +104,29 @@ void World::ResumeRoutines() {
             // on the sixth 1/60 s frame, as its author meant.
             constexpr double kSlack = 1e-6;
             switch (s.wait) {
-                case detail::WaitKind::Frame: ready = true; break;
-                case detail::WaitKind::GameTime: ready = m_clock.gameTime + kSlack >= s.until; break;
-                case detail::WaitKind::UnscaledTime: ready = m_clock.unscaledTime + kSlack >= s.until; break;
-                case detail::WaitKind::Until: {
-                    bool failed = true;
-                    Guard(*r.host, "routine condition", [&] {
-                        ready = s.condition && s.condition();
-                        failed = false;
-                    });
-                    if (failed) {
-                        r.finished = true;
-                        continue;
-                    }
-                    break;
+            case detail::WaitKind::Frame:
+                ready = true;
+                break;
+            case detail::WaitKind::GameTime:
+                ready = m_clock.gameTime + kSlack >= s.until;
+                break;
+            case detail::WaitKind::UnscaledTime:
+                ready = m_clock.unscaledTime + kSlack >= s.until;
+                break;
+            case detail::WaitKind::Until: {
+                bool failed = true;
+                Guard(*r.host, "routine condition", [&] {
+                    ready = s.condition && s.condition();
+                    failed = false;
+                });
+                if (failed) {
+                    r.finished = true;
+                    continue;
                 }
-                case detail::WaitKind::None: break;
+                break;
+            }
+            case detail::WaitKind::None:
+                break;
             }
         }
         if (ready && StepRoutine(r)) r.finished = true;

@@ -167,9 +167,7 @@ struct WaitUntil {
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const {
-        detail::BeginWait(h, detail::WaitKind::Until, 0, condition);
-    }
+    void await_suspend(Routine::Handle h) const { detail::BeginWait(h, detail::WaitKind::Until, 0, condition); }
     void await_resume() const noexcept {}
 };
 

@@ -27,21 +27,23 @@ void RepointFields(const std::vector<FieldInfo>& fields, void* record, const Cop
 // Re-points references at `at` (of the given type) that lead inside the copy.
 void Repoint(const TypeDesc& type, void* at, const CopyMap& map) {
     switch (type.kind) {
-        case TypeKind::ObjectRef:
-            if (Object* original = type.refGet(at))
-                if (Object* copy = Lookup(map, original)) type.refSet(at, copy);
+    case TypeKind::ObjectRef:
+        if (Object* original = type.refGet(at))
+            if (Object* copy = Lookup(map, original)) type.refSet(at, copy);
+        break;
+    case TypeKind::Record:
+        RepointFields(type.record()->fields, at, map);
+        break;
+    case TypeKind::List: {
+        const TypeDesc& element = *type.element();
+        if (element.kind != TypeKind::ObjectRef && element.kind != TypeKind::Record && element.kind != TypeKind::List)
             break;
-        case TypeKind::Record: RepointFields(type.record()->fields, at, map); break;
-        case TypeKind::List: {
-            const TypeDesc& element = *type.element();
-            if (element.kind != TypeKind::ObjectRef && element.kind != TypeKind::Record &&
-                element.kind != TypeKind::List)
-                break;
-            std::size_t n = type.listSize(at);
-            for (std::size_t i = 0; i < n; ++i) Repoint(element, type.listAt(at, i), map);
-            break;
-        }
-        default: break;
+        std::size_t n = type.listSize(at);
+        for (std::size_t i = 0; i < n; ++i) Repoint(element, type.listAt(at, i), map);
+        break;
+    }
+    default:
+        break;
     }
 }
 

@@ -31,8 +31,8 @@ struct StartupHookRegistrar {
 
 }  // namespace engine
 
-#define TOLM_STARTUP_HOOK(Name)                                                                    \
-    static void TOLM_CAT(tolm_hook_, Name)();                                                      \
-    static const ::engine::detail::StartupHookRegistrar TOLM_CAT(tolm_hook_registrar_, Name)(#Name, \
-                                                                                         &TOLM_CAT(tolm_hook_, Name)); \
+#define TOLM_STARTUP_HOOK(Name)                                                                                        \
+    static void TOLM_CAT(tolm_hook_, Name)();                                                                          \
+    static const ::engine::detail::StartupHookRegistrar TOLM_CAT(tolm_hook_registrar_,                                 \
+                                                                 Name)(#Name, &TOLM_CAT(tolm_hook_, Name));            \
     static void TOLM_CAT(tolm_hook_, Name)()

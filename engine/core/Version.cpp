@@ -10,10 +10,10 @@ std::string& Current() {
     static std::string version = TOLM_APP_VERSION;
     return version;
 }
-} // namespace
+}  // namespace
 
 const std::string& ApplicationVersion() { return Current(); }
 
 void ApplicationVersion(std::string_view version) { Current() = std::string(version); }
 
-} // namespace engine
+}  // namespace engine

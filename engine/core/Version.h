@@ -12,4 +12,4 @@ namespace engine {
 const std::string& ApplicationVersion();
 void ApplicationVersion(std::string_view version);
 
-} // namespace engine
+}  // namespace engine

@@ -153,7 +153,8 @@ SceneObject& World::NewObject(std::string_view name, const TypeInfo* transformTy
     o->m_name = name;
     o->m_flags |= SceneObject::kActiveSelf;
     Transform* t = nullptr;
-    if (transformType && transformType != &Transform::StaticType()) t = dynamic_cast<Transform*>(transformType->Create());
+    if (transformType && transformType != &Transform::StaticType())
+        t = dynamic_cast<Transform*>(transformType->Create());
     if (!t) t = new Transform();
     t->m_host = o;
     t->m_flags |= Component::kCreated;
@@ -308,7 +309,8 @@ void World::CallbackList::Settle() {
 }
 
 namespace {
-constexpr std::uint32_t kPerFrameBits = kHasFirstFrame | kHasPhysicsStep | kHasUpdate | kHasLateFrame | kHasImmediateGui;
+constexpr std::uint32_t kPerFrameBits =
+        kHasFirstFrame | kHasPhysicsStep | kHasUpdate | kHasLateFrame | kHasImmediateGui;
 }
 
 void World::AddToLists(Component& c) {
@@ -377,8 +379,7 @@ void World::PropagateActive(SceneObject& o, bool active) {
                 c->m_flags |= Component::kCreated;
                 Invoke(*c, &Component::OnCreate, "OnCreate");
             }
-            if (c->Enabled() && o.ActiveInHierarchy() && !(c->m_flags & Component::kEnableDelivered))
-                DeliverEnable(*c);
+            if (c->Enabled() && o.ActiveInHierarchy() && !(c->m_flags & Component::kEnableDelivered)) DeliverEnable(*c);
         } else if (c->m_flags & Component::kEnableDelivered) {
             DeliverDisable(*c);
         }
@@ -462,24 +463,22 @@ void World::Quit() {
     // Set first: an OnQuit handler that quits again must not start a second round.
     m_quitting = true;
     std::vector<Ref<Component>> all = LiveComponents();
-    std::stable_sort(all.begin(), all.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-        return a->SortKey() < b->SortKey();
-    });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Ref<Component>& a, const Ref<Component>& b) { return a->SortKey() < b->SortKey(); });
     // Only components that were created: the others never initialised.
     for (const Ref<Component>& ref : all)
-        if (Component* c = ref.Get(); c && (c->m_flags & Component::kCreated))
-            Invoke(*c, &Component::OnQuit, "OnQuit");
+        if (Component* c = ref.Get(); c && (c->m_flags & Component::kCreated)) Invoke(*c, &Component::OnQuit, "OnQuit");
 }
 
 std::vector<Ref<Component>> World::LiveComponents() const {
     std::vector<Ref<Component>> out;
     ForEachObject(
-        [&](SceneObject& o) {
-            out.emplace_back(o.m_transform);
-            for (Component* c : o.m_components) out.emplace_back(c);
-            return true;
-        },
-        true);
+            [&](SceneObject& o) {
+                out.emplace_back(o.m_transform);
+                for (Component* c : o.m_components) out.emplace_back(c);
+                return true;
+            },
+            true);
     return out;
 }
 

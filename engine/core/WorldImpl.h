@@ -178,10 +178,10 @@ void World::Guard(Component& c, const char* what, F&& f) {
         f();
     } catch (const std::exception& e) {
         Log::Exception(e, std::string(what) + " of " + std::string(c.GetType().Name()) + " on '" +
-                              std::string(c.Name()) + "'");
+                                  std::string(c.Name()) + "'");
     } catch (...) {
-        Log::Exception(std::string(what) + " of " + std::string(c.GetType().Name()) + " on '" +
-                       std::string(c.Name()) + "': unknown exception");
+        Log::Exception(std::string(what) + " of " + std::string(c.GetType().Name()) + " on '" + std::string(c.Name()) +
+                       "': unknown exception");
     }
     --m_lock;
 }
@@ -199,7 +199,7 @@ void World::Run(CallbackList& list, const char* what) {
             (c->*Fn)();
         } catch (const std::exception& e) {
             Log::Exception(e, std::string(what) + " of " + std::string(c->GetType().Name()) + " on '" +
-                                  std::string(c->Name()) + "'");
+                                      std::string(c->Name()) + "'");
         } catch (...) {
             Log::Exception(std::string(what) + " of " + std::string(c->GetType().Name()) + " on '" +
                            std::string(c->Name()) + "': unknown exception");

@@ -46,8 +46,7 @@ Vector2 Input::WheelDelta() {
     const InputSystem* s = InputSystem::Current();
     return s ? s->WheelDelta() : Vector2();
 }
-int Input::TouchCount() { return static_cast<int>(Touches().size()); }
-Touch Input::GetTouch(int index) {
+Touch Input::TouchAt(int index) {
     std::span<const Touch> all = Touches();
     return index >= 0 && index < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(index)] : Touch();
 }

@@ -59,9 +59,8 @@ public:
     static Vector2 WheelDelta();
 
     // --- touches ---
-    static int TouchCount();
     // The touch at an index of the list; a default touch out of range.
-    static Touch GetTouch(int index);
+    static Touch TouchAt(int index);
     static std::span<const Touch> Touches();
     // Whether the left mouse button is being reported as touch too.
     static bool MouseReportedAsTouch();

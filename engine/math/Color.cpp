@@ -5,9 +5,7 @@
 
 namespace engine {
 
-Color Color::Lerp(const Color& from, const Color& to, float t) {
-    return LerpUnclamped(from, to, Clamp01(t));
-}
+Color Color::Lerp(const Color& from, const Color& to, float t) { return LerpUnclamped(from, to, Clamp01(t)); }
 
 bool Approximately(const Color& x, const Color& y, float eps) {
     return std::fabs(x.r - y.r) <= eps && std::fabs(x.g - y.g) <= eps && std::fabs(x.b - y.b) <= eps &&
@@ -18,4 +16,4 @@ std::ostream& operator<<(std::ostream& os, const Color& c) {
     return os << "RGBA(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ')';
 }
 
-} // namespace engine
+}  // namespace engine

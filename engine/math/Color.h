@@ -4,9 +4,9 @@
 // does not clamp, so intermediate results (light sums, HDR values) may leave
 // that range.
 
-#include "engine/math/Scalar.h"
-
 #include <iosfwd>
+
+#include "engine/math/Scalar.h"
 
 namespace engine {
 
@@ -52,24 +52,12 @@ inline constexpr Color Color::clear{0.0f, 0.0f, 0.0f, 0.0f};
 
 // Channelwise arithmetic on all four channels, alpha included; * between two
 // colours is the channelwise product (tinting).
-constexpr Color operator+(const Color& x, const Color& y) {
-    return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a};
-}
-constexpr Color operator-(const Color& x, const Color& y) {
-    return {x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a};
-}
-constexpr Color operator*(const Color& x, const Color& y) {
-    return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
-}
-constexpr Color operator*(const Color& c, float s) {
-    return {c.r * s, c.g * s, c.b * s, c.a * s};
-}
-constexpr Color operator*(float s, const Color& c) {
-    return c * s;
-}
-constexpr Color operator/(const Color& c, float s) {
-    return {c.r / s, c.g / s, c.b / s, c.a / s};
-}
+constexpr Color operator+(const Color& x, const Color& y) { return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a}; }
+constexpr Color operator-(const Color& x, const Color& y) { return {x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a}; }
+constexpr Color operator*(const Color& x, const Color& y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
+constexpr Color operator*(const Color& c, float s) { return {c.r * s, c.g * s, c.b * s, c.a * s}; }
+constexpr Color operator*(float s, const Color& c) { return c * s; }
+constexpr Color operator/(const Color& c, float s) { return {c.r / s, c.g / s, c.b / s, c.a / s}; }
 
 // True when every channel matches within eps.
 bool Approximately(const Color& x, const Color& y, float eps = kEpsilon);
@@ -77,4 +65,4 @@ bool Approximately(const Color& x, const Color& y, float eps = kEpsilon);
 // Text form "RGBA(r, g, b, a)" for logs and test failure messages.
 std::ostream& operator<<(std::ostream& os, const Color& c);
 
-} // namespace engine
+}  // namespace engine

@@ -11,19 +11,18 @@
 // perspective), x, y and z all lie in [-1, 1], with z = -1 at the near plane
 // and +1 at the far plane.
 
+#include <iosfwd>
+
 #include "engine/math/Quaternion.h"
 #include "engine/math/Scalar.h"
 #include "engine/math/Vector.h"
-
-#include <iosfwd>
 
 namespace engine {
 
 struct Matrix4x4 {
     // Column-major: element (row, col) is m[col * 4 + row]. Defaults to
     // identity, like Quaternion, so an untouched transform is a no-op.
-    float m[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-                   0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    float m[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
     constexpr Matrix4x4() = default;
     // From four columns.
@@ -105,4 +104,4 @@ bool IsFinite(const Matrix4x4& a);
 // Text form, one row per line, for logs and test failure messages.
 std::ostream& operator<<(std::ostream& os, const Matrix4x4& a);
 
-} // namespace engine
+}  // namespace engine

@@ -8,34 +8,26 @@ namespace engine {
 
 namespace {
 
-constexpr Quaternion Scaled(const Quaternion& q, float s) {
-    return {q.x * s, q.y * s, q.z * s, q.w * s};
-}
+constexpr Quaternion Scaled(const Quaternion& q, float s) { return {q.x * s, q.y * s, q.z * s, q.w * s}; }
 
 constexpr Quaternion Sum(const Quaternion& a, const Quaternion& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
 }
 
-constexpr Quaternion Conjugate(const Quaternion& q) {
-    return {-q.x, -q.y, -q.z, q.w};
-}
+constexpr Quaternion Conjugate(const Quaternion& q) { return {-q.x, -q.y, -q.z, q.w}; }
 
-float Norm(const Quaternion& q) {
-    return std::sqrt(Quaternion::Dot(q, q));
-}
+float Norm(const Quaternion& q) { return std::sqrt(Quaternion::Dot(q, q)); }
 
 // Degrees in [0, 360); -0 and values that round up to 360 become 0.
 float WrapDegrees(double radians) {
     double d = std::fmod(radians * (180.0 / 3.14159265358979323846), 360.0);
-    if (d < 0.0)
-        d += 360.0;
+    if (d < 0.0) d += 360.0;
     float f = static_cast<float>(d);
-    if (f >= 360.0f)
-        f = 0.0f;
+    if (f >= 360.0f) f = 0.0f;
     return f + 0.0f;
 }
 
-} // namespace
+}  // namespace
 
 Quaternion Quaternion::Euler(float x, float y, float z) {
     const float hx = x * kDeg2Rad * 0.5f;
@@ -57,8 +49,7 @@ Vector3 Quaternion::EulerAngles() const {
     // up as visible jitter.
     double qx = x, qy = y, qz = z, qw = w;
     const double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
-    if (n < 1e-12)
-        return Vector3::zero;
+    if (n < 1e-12) return Vector3::zero;
     qx /= n;
     qy /= n;
     qz /= n;
@@ -91,8 +82,7 @@ Vector3 Quaternion::EulerAngles() const {
 
 Quaternion Quaternion::AngleAxis(float angleDegrees, const Vector3& axis) {
     const Vector3 n = axis.Normalized();
-    if (n == Vector3::zero)
-        return identity;
+    if (n == Vector3::zero) return identity;
     const float half = angleDegrees * kDeg2Rad * 0.5f;
     const float s = std::sin(half);
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
@@ -111,8 +101,7 @@ void Quaternion::ToAngleAxis(float& angleDegrees, Vector3& axis) const {
 }
 
 Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) {
-    if (from.Normalized() == Vector3::zero || to.Normalized() == Vector3::zero)
-        return identity;
+    if (from.Normalized() == Vector3::zero || to.Normalized() == Vector3::zero) return identity;
     // Double precision: for nearly opposite vectors the axis comes from a tiny
     // cross product and w from 1 + dot, a difference of nearly equal numbers,
     // which in float would leave the result visibly off target.
@@ -126,8 +115,7 @@ Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) {
         // that a horizontal about-turn is a yaw rather than a roll over.
         const Vector3 f{float(fx), float(fy), float(fz)};
         Vector3 axis = Vector3::ProjectOnPlane(Vector3::up, f);
-        if (axis.SqrMagnitude() < 1e-6f)
-            axis = Vector3::ProjectOnPlane(Vector3::right, f);
+        if (axis.SqrMagnitude() < 1e-6f) axis = Vector3::ProjectOnPlane(Vector3::right, f);
         axis.Normalize();
         return {axis.x, axis.y, axis.z, 0.0f};
     }
@@ -142,11 +130,9 @@ Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) {
 
 Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
     const Vector3 f = forward.Normalized();
-    if (f == Vector3::zero)
-        return identity;
+    if (f == Vector3::zero) return identity;
     const Vector3 right = Vector3::Cross(up.Normalized(), f);
-    if (right.SqrMagnitude() < 1e-10f)
-        return FromToRotation(Vector3::forward, f);
+    if (right.SqrMagnitude() < 1e-10f) return FromToRotation(Vector3::forward, f);
     const Vector3 r = right.Normalized();
     return FromAxes(r, Vector3::Cross(f, r), f);
 }
@@ -188,8 +174,7 @@ Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b, 
     const Quaternion mid = Sum(a, end);
     const float theta = 2.0f * std::atan2(Norm(diff), Norm(mid));
     const float sinTheta = std::sin(theta);
-    if (sinTheta < 1e-5f)
-        return Sum(Scaled(a, 1.0f - t), Scaled(end, t)).Normalized();
+    if (sinTheta < 1e-5f) return Sum(Scaled(a, 1.0f - t), Scaled(end, t)).Normalized();
     const float wa = std::sin((1.0f - t) * theta) / sinTheta;
     const float wb = std::sin(t * theta) / sinTheta;
     return Sum(Scaled(a, wa), Scaled(end, wb)).Normalized();
@@ -206,8 +191,7 @@ Quaternion Quaternion::LerpUnclamped(const Quaternion& a, const Quaternion& b, f
 
 Quaternion Quaternion::Inverse(const Quaternion& q) {
     const float n2 = Dot(q, q);
-    if (n2 < 1e-12f)
-        return identity;
+    if (n2 < 1e-12f) return identity;
     return Scaled(Conjugate(q), 1.0f / n2);
 }
 
@@ -219,18 +203,15 @@ float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
 
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta) {
     const float angle = Angle(from, to);
-    if (angle == 0.0f)
-        return to;
+    if (angle == 0.0f) return to;
     const float t = std::min(1.0f, maxDegreesDelta / angle);
-    if (t == 1.0f)
-        return to;
+    if (t == 1.0f) return to;
     return SlerpUnclamped(from, to, t);
 }
 
 Quaternion Quaternion::Normalized() const {
     const float n = Norm(*this);
-    if (n < kNormalizeEpsilon)
-        return identity;
+    if (n < kNormalizeEpsilon) return identity;
     return Scaled(*this, 1.0f / n);
 }
 
@@ -247,10 +228,10 @@ Vector3 operator*(const Quaternion& q, const Vector3& v) {
 }
 
 bool Approximately(const Quaternion& a, const Quaternion& b, float eps) {
-    const bool same = std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps &&
-                      std::fabs(a.z - b.z) <= eps && std::fabs(a.w - b.w) <= eps;
-    const bool negated = std::fabs(a.x + b.x) <= eps && std::fabs(a.y + b.y) <= eps &&
-                         std::fabs(a.z + b.z) <= eps && std::fabs(a.w + b.w) <= eps;
+    const bool same = std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps &&
+                      std::fabs(a.w - b.w) <= eps;
+    const bool negated = std::fabs(a.x + b.x) <= eps && std::fabs(a.y + b.y) <= eps && std::fabs(a.z + b.z) <= eps &&
+                         std::fabs(a.w + b.w) <= eps;
     return same || negated;
 }
 
@@ -262,4 +243,4 @@ std::ostream& operator<<(std::ostream& os, const Quaternion& q) {
     return os << '(' << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ')';
 }
 
-} // namespace engine
+}  // namespace engine

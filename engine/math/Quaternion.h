@@ -8,10 +8,10 @@
 // z first, then x, then y (roll, then pitch, then yaw), so
 // Euler(x, y, z) == AngleAxis(y, up) * AngleAxis(x, right) * AngleAxis(z, forward).
 
+#include <iosfwd>
+
 #include "engine/math/Scalar.h"
 #include "engine/math/Vector.h"
-
-#include <iosfwd>
 
 namespace engine {
 
@@ -120,4 +120,4 @@ bool IsFinite(const Quaternion& q);
 // Text form "(x, y, z, w)" for logs and test failure messages.
 std::ostream& operator<<(std::ostream& os, const Quaternion& q);
 
-} // namespace engine
+}  // namespace engine

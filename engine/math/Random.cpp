@@ -16,26 +16,21 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-constexpr std::uint32_t Rotl(std::uint32_t v, int k) {
-    return (v << k) | (v >> (32 - k));
-}
+constexpr std::uint32_t Rotl(std::uint32_t v, int k) { return (v << k) | (v >> (32 - k)); }
 
 constexpr std::uint32_t kUnitSteps = 1u << 24;
 constexpr float kUnitStep = 1.0f / static_cast<float>(kUnitSteps);
 
-} // namespace
+}  // namespace
 
-RandomGenerator::RandomGenerator(std::uint64_t seed) {
-    Seed(seed);
-}
+RandomGenerator::RandomGenerator(std::uint64_t seed) { Seed(seed); }
 
 RandomGenerator RandomGenerator::FromClock() {
     // The counter separates generators made within one clock tick.
     static std::atomic<std::uint64_t> counter{0};
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
     const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
-    std::uint64_t mix = static_cast<std::uint64_t>(now) ^
-                        (static_cast<std::uint64_t>(wall) * 0x9e3779b97f4a7c15ull) ^
+    std::uint64_t mix = static_cast<std::uint64_t>(now) ^ (static_cast<std::uint64_t>(wall) * 0x9e3779b97f4a7c15ull) ^
                         (counter.fetch_add(1) << 48);
     return RandomGenerator(SplitMix64(mix));
 }
@@ -81,8 +76,7 @@ std::uint32_t RandomGenerator::Below(std::uint32_t bound) {
 }
 
 int RandomGenerator::Range(int min, int max) {
-    if (max <= min)
-        return min;
+    if (max <= min) return min;
     const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(max) - min);
     return static_cast<int>(static_cast<std::int64_t>(min) + Below(span));
 }
@@ -95,15 +89,12 @@ float RandomGenerator::Range(float min, float max) {
     return std::clamp(v, std::min(min, max), std::max(min, max));
 }
 
-float RandomGenerator::Value() {
-    return static_cast<float>(Below(kUnitSteps + 1)) * kUnitStep;
-}
+float RandomGenerator::Value() { return static_cast<float>(Below(kUnitSteps + 1)) * kUnitStep; }
 
 Vector3 RandomGenerator::InsideUnitSphere() {
     for (;;) {
         const Vector3 v{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
-        if (v.SqrMagnitude() <= 1.0f)
-            return v;
+        if (v.SqrMagnitude() <= 1.0f) return v;
     }
 }
 
@@ -112,16 +103,14 @@ Vector3 RandomGenerator::OnUnitSphere() {
         // Points very near the centre are rejected too: their direction would
         // be dominated by the grid of representable values.
         const Vector3 v = InsideUnitSphere();
-        if (v.SqrMagnitude() > 1e-6f)
-            return v.Normalized();
+        if (v.SqrMagnitude() > 1e-6f) return v.Normalized();
     }
 }
 
 Vector2 RandomGenerator::InsideUnitCircle() {
     for (;;) {
         const Vector2 v{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
-        if (v.SqrMagnitude() <= 1.0f)
-            return v;
+        if (v.SqrMagnitude() <= 1.0f) return v;
     }
 }
 
@@ -141,4 +130,4 @@ RandomGenerator& Random::Shared() {
     return generator;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -7,10 +7,10 @@
 // sequence on every compiler, standard library and platform. Replays, tests
 // and networked simulation rely on that; never swap in std:: distributions.
 
+#include <cstdint>
+
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
-
-#include <cstdint>
 
 namespace engine {
 
@@ -76,4 +76,4 @@ public:
     static Quaternion RotationUniform() { return Shared().RotationUniform(); }
 };
 
-} // namespace engine
+}  // namespace engine

@@ -8,4 +8,4 @@ std::ostream& operator<<(std::ostream& os, const Rect& r) {
     return os << "Rect(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ')';
 }
 
-} // namespace engine
+}  // namespace engine

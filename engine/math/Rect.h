@@ -4,9 +4,9 @@
 // left, y up. (x, y) is the bottom-left corner; width and height are expected
 // to be non-negative.
 
-#include "engine/math/Vector.h"
-
 #include <iosfwd>
+
+#include "engine/math/Vector.h"
 
 namespace engine {
 
@@ -17,8 +17,7 @@ struct Rect {
     float height = 0.0f;
 
     constexpr Rect() = default;
-    constexpr Rect(float x_, float y_, float width_, float height_)
-        : x(x_), y(y_), width(width_), height(height_) {}
+    constexpr Rect(float x_, float y_, float width_, float height_) : x(x_), y(y_), width(width_), height(height_) {}
     constexpr Rect(const Vector2& position, const Vector2& size)
         : x(position.x), y(position.y), width(size.x), height(size.y) {}
 
@@ -57,4 +56,4 @@ struct Rect {
 // Text form "Rect(x, y, width, height)" for logs and test failure messages.
 std::ostream& operator<<(std::ostream& os, const Rect& r);
 
-} // namespace engine
+}  // namespace engine

@@ -24,32 +24,20 @@ inline constexpr float kEpsilon = 1e-5f;
 inline constexpr float kFloatEpsilon = FLT_EPSILON;
 
 // v limited to [lo, hi]; lo wins if the bounds are crossed.
-constexpr float Clamp(float v, float lo, float hi) {
-    return v > hi ? (hi < lo ? lo : hi) : (v < lo ? lo : v);
-}
-constexpr int Clamp(int v, int lo, int hi) {
-    return v > hi ? (hi < lo ? lo : hi) : (v < lo ? lo : v);
-}
+constexpr float Clamp(float v, float lo, float hi) { return v > hi ? (hi < lo ? lo : hi) : (v < lo ? lo : v); }
+constexpr int Clamp(int v, int lo, int hi) { return v > hi ? (hi < lo ? lo : hi) : (v < lo ? lo : v); }
 
 // v limited to [0, 1].
-constexpr float Clamp01(float v) {
-    return Clamp(v, 0.0f, 1.0f);
-}
+constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 
 // a + (b - a) * t with t taken as given, so t outside [0, 1] extrapolates.
-constexpr float LerpUnclamped(float a, float b, float t) {
-    return a + (b - a) * t;
-}
+constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 
 // a + (b - a) * t with t limited to [0, 1].
-constexpr float Lerp(float a, float b, float t) {
-    return LerpUnclamped(a, b, Clamp01(t));
-}
+constexpr float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
 
 // Where v lies between a and b as a fraction in [0, 1]; 0 when a == b.
-constexpr float InverseLerp(float a, float b, float v) {
-    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
-}
+constexpr float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
 
 // True when a and b differ by less than a millionth of the larger magnitude,
 // with a floor of a few float epsilons so values near zero still compare.
@@ -66,9 +54,7 @@ int FloorToInt(float v);
 int CeilToInt(float v);
 
 // 1 for v >= 0 (including -0), -1 otherwise.
-constexpr float Sign(float v) {
-    return v >= 0.0f ? 1.0f : -1.0f;
-}
+constexpr float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
 
 // t wrapped into [0, length), also for negative t. Returns 0 for length <= 0.
 float Repeat(float t, float length);
@@ -95,9 +81,7 @@ float LerpAngle(float a, float b, float t);
 // step in seconds. Never overshoots: when the step would pass the target it
 // lands on it and zeroes velocity.
 float SmoothDampStep(float current, float target, float& velocity, float smoothTime, float dt);
-Vector2 SmoothDampStep(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime,
-                       float dt);
-Vector3 SmoothDampStep(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
-                       float dt);
+Vector2 SmoothDampStep(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime, float dt);
+Vector3 SmoothDampStep(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float dt);
 
-} // namespace engine
+}  // namespace engine

@@ -7,11 +7,11 @@
 // exactly with == (use Approximately() for tolerance), and are plain values
 // that are cheap to copy.
 
-#include "engine/math/Scalar.h"
-
 #include <cassert>
 #include <cmath>
 #include <iosfwd>
+
+#include "engine/math/Scalar.h"
 
 namespace engine {
 
@@ -155,18 +155,14 @@ struct Vector3 {
     void Normalize() { *this = Normalized(); }
 
     // Sum of componentwise products: |a| |b| cos(angle).
-    static constexpr float Dot(const Vector3& a, const Vector3& b) {
-        return a.x * b.x + a.y * b.y + a.z * b.z;
-    }
+    static constexpr float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
     // Perpendicular to a and b; in our left-handed space Cross(right, up) is
     // forward.
     static constexpr Vector3 Cross(const Vector3& a, const Vector3& b) {
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
     // Componentwise product.
-    static constexpr Vector3 Scale(const Vector3& a, const Vector3& b) {
-        return {a.x * b.x, a.y * b.y, a.z * b.z};
-    }
+    static constexpr Vector3 Scale(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     // Euclidean distance between two points.
     static float Distance(const Vector3& a, const Vector3& b);
     // Interpolation with t limited to [0, 1].
@@ -347,62 +343,26 @@ inline constexpr Vector4 Vector4::one{1.0f, 1.0f, 1.0f, 1.0f};
 
 // Arithmetic: componentwise + and -, negation, and scaling by a scalar on
 // either side. Division by zero follows IEEE rules (inf/NaN), unchecked.
-constexpr Vector2 operator+(const Vector2& a, const Vector2& b) {
-    return {a.x + b.x, a.y + b.y};
-}
-constexpr Vector2 operator-(const Vector2& a, const Vector2& b) {
-    return {a.x - b.x, a.y - b.y};
-}
-constexpr Vector2 operator-(const Vector2& v) {
-    return {-v.x, -v.y};
-}
-constexpr Vector2 operator*(const Vector2& v, float s) {
-    return {v.x * s, v.y * s};
-}
-constexpr Vector2 operator*(float s, const Vector2& v) {
-    return {v.x * s, v.y * s};
-}
-constexpr Vector2 operator/(const Vector2& v, float s) {
-    return {v.x / s, v.y / s};
-}
+constexpr Vector2 operator+(const Vector2& a, const Vector2& b) { return {a.x + b.x, a.y + b.y}; }
+constexpr Vector2 operator-(const Vector2& a, const Vector2& b) { return {a.x - b.x, a.y - b.y}; }
+constexpr Vector2 operator-(const Vector2& v) { return {-v.x, -v.y}; }
+constexpr Vector2 operator*(const Vector2& v, float s) { return {v.x * s, v.y * s}; }
+constexpr Vector2 operator*(float s, const Vector2& v) { return {v.x * s, v.y * s}; }
+constexpr Vector2 operator/(const Vector2& v, float s) { return {v.x / s, v.y / s}; }
 
-constexpr Vector3 operator+(const Vector3& a, const Vector3& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-constexpr Vector3 operator-(const Vector3& a, const Vector3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-constexpr Vector3 operator-(const Vector3& v) {
-    return {-v.x, -v.y, -v.z};
-}
-constexpr Vector3 operator*(const Vector3& v, float s) {
-    return {v.x * s, v.y * s, v.z * s};
-}
-constexpr Vector3 operator*(float s, const Vector3& v) {
-    return {v.x * s, v.y * s, v.z * s};
-}
-constexpr Vector3 operator/(const Vector3& v, float s) {
-    return {v.x / s, v.y / s, v.z / s};
-}
+constexpr Vector3 operator+(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+constexpr Vector3 operator-(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+constexpr Vector3 operator-(const Vector3& v) { return {-v.x, -v.y, -v.z}; }
+constexpr Vector3 operator*(const Vector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+constexpr Vector3 operator*(float s, const Vector3& v) { return {v.x * s, v.y * s, v.z * s}; }
+constexpr Vector3 operator/(const Vector3& v, float s) { return {v.x / s, v.y / s, v.z / s}; }
 
-constexpr Vector4 operator+(const Vector4& a, const Vector4& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
-}
-constexpr Vector4 operator-(const Vector4& a, const Vector4& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
-}
-constexpr Vector4 operator-(const Vector4& v) {
-    return {-v.x, -v.y, -v.z, -v.w};
-}
-constexpr Vector4 operator*(const Vector4& v, float s) {
-    return {v.x * s, v.y * s, v.z * s, v.w * s};
-}
-constexpr Vector4 operator*(float s, const Vector4& v) {
-    return {v.x * s, v.y * s, v.z * s, v.w * s};
-}
-constexpr Vector4 operator/(const Vector4& v, float s) {
-    return {v.x / s, v.y / s, v.z / s, v.w / s};
-}
+constexpr Vector4 operator+(const Vector4& a, const Vector4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+constexpr Vector4 operator-(const Vector4& a, const Vector4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+constexpr Vector4 operator-(const Vector4& v) { return {-v.x, -v.y, -v.z, -v.w}; }
+constexpr Vector4 operator*(const Vector4& v, float s) { return {v.x * s, v.y * s, v.z * s, v.w * s}; }
+constexpr Vector4 operator*(float s, const Vector4& v) { return {v.x * s, v.y * s, v.z * s, v.w * s}; }
+constexpr Vector4 operator/(const Vector4& v, float s) { return {v.x / s, v.y / s, v.z / s, v.w / s}; }
 
 // True when the vectors are within eps of each other (Euclidean distance).
 // The tolerance is absolute, so widen it for coordinates far from the origin.
@@ -420,4 +380,4 @@ std::ostream& operator<<(std::ostream& os, const Vector2& v);
 std::ostream& operator<<(std::ostream& os, const Vector3& v);
 std::ostream& operator<<(std::ostream& os, const Vector4& v);
 
-} // namespace engine
+}  // namespace engine

@@ -22,4 +22,4 @@ inline bool Finite(const btTransform& t) {
     return Finite(t.getOrigin()) && Finite(b[0]) && Finite(b[1]) && Finite(b[2]);
 }
 
-} // namespace engine::physics_detail
+}  // namespace engine::physics_detail

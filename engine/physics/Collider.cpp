@@ -30,7 +30,7 @@ namespace {
 // becomes this.
 constexpr float kMinExtent = 1e-4f;
 float Extent(float v) { return std::max(std::fabs(v), kMinExtent); }
-} // namespace
+}  // namespace
 
 Collider::~Collider() {
     if (m_world) m_world->RemoveCollider(*this);
@@ -44,7 +44,7 @@ void Collider::OnDisable() {
 
 bool Collider::BuildShape(const Vector3& scale) {
     Key key = ShapeKey();
-    m_appliedKey = key; // a refused key is not tried again until it changes
+    m_appliedKey = key;  // a refused key is not tried again until it changes
     bool finite = std::all_of(key.begin(), key.end(), [](float v) { return std::isfinite(v); });
     if (!finite) {
         if (!m_warned)
@@ -52,7 +52,7 @@ bool Collider::BuildShape(const Vector3& scale) {
                          "': refused a non-finite size or center; the collider keeps its last shape");
         m_warned = true;
         if (m_shape) return false;
-        m_shape = std::make_unique<btSphereShape>(kMinExtent); // no shape yet: a tiny one stands in
+        m_shape = std::make_unique<btSphereShape>(kMinExtent);  // no shape yet: a tiny one stands in
     } else {
         m_warned = false;
         m_shape = MakeShape(scale);
@@ -93,4 +93,4 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const Vector3& scal
     return std::make_unique<btCapsuleShape>(r, between);
 }
 
-} // namespace engine
+}  // namespace engine

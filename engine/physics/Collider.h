@@ -32,7 +32,7 @@ class Collider : public Component {
     TOLM_CLASS(Collider, Component)
 public:
     bool isTrigger = false;
-    Vector3 center; // local space
+    Vector3 center;  // local space
 
     ~Collider() override;
 
@@ -60,7 +60,7 @@ private:
     PhysicsWorld* m_world = nullptr;
     RigidBody* m_owner = nullptr;
     std::unique_ptr<btCollisionShape> m_shape;
-    std::unique_ptr<btCollisionObject> m_object; // its own object: a static collider or a trigger
+    std::unique_ptr<btCollisionObject> m_object;  // its own object: a static collider or a trigger
     PhysicsTag m_tag;
 
     // The ancestors up to the owner's object (or to the root), to notice re-parenting.
@@ -68,19 +68,19 @@ private:
     Matrix4x4 m_seen;
     Vector3 m_scale{1, 1, 1};
     Key m_appliedKey{};
-    Vector3 m_childPosition; // pose in the owner's compound shape
+    Vector3 m_childPosition;  // pose in the owner's compound shape
     Quaternion m_childRotation;
     bool m_appliedTrigger = false;
     bool m_ownerDirty = true;
     bool m_rebuildObject = false;
-    bool m_inWorld = false; // its own object is in the Bullet world
+    bool m_inWorld = false;  // its own object is in the Bullet world
     bool m_warned = false;
 };
 
 class BoxCollider : public Collider {
     TOLM_CLASS(BoxCollider, Collider)
 public:
-    Vector3 size{1, 1, 1}; // edge lengths, local space
+    Vector3 size{1, 1, 1};  // edge lengths, local space
 
 protected:
     std::unique_ptr<btCollisionShape> MakeShape(const Vector3& scale) const override;
@@ -90,7 +90,7 @@ protected:
 class SphereCollider : public Collider {
     TOLM_CLASS(SphereCollider, Collider)
 public:
-    float radius = 0.5f; // scaled by the largest axis of the world scale
+    float radius = 0.5f;  // scaled by the largest axis of the world scale
 
 protected:
     std::unique_ptr<btCollisionShape> MakeShape(const Vector3& scale) const override;
@@ -104,7 +104,7 @@ class CapsuleCollider : public Collider {
     TOLM_CLASS(CapsuleCollider, Collider)
 public:
     float radius = 0.5f;
-    float height = 2; // end to end, caps included; at least 2 × radius
+    float height = 2;  // end to end, caps included; at least 2 × radius
     CapsuleAxis direction = CapsuleAxis::Y;
 
 protected:
@@ -114,4 +114,4 @@ protected:
     }
 };
 
-} // namespace engine
+}  // namespace engine

@@ -51,7 +51,7 @@ Quaternion Basis(const Vector3& xAxis, const Vector3& yHint) {
     return Quaternion::FromAxes(x, y, Vector3::Cross(x, y));
 }
 
-} // namespace
+}  // namespace
 
 Joint::~Joint() {
     if (m_world) m_world->RemoveJoint(*this);
@@ -102,7 +102,7 @@ void HingeJoint::ApplyLimits(btTypedConstraint& constraint) const {
     if (useLimits && lowerLimit <= upperLimit)
         hinge.setLimit(lowerLimit * kDeg, upperLimit * kDeg);
     else
-        hinge.setLimit(1, -1); // a lower limit above the upper one: free
+        hinge.setLimit(1, -1);  // a lower limit above the upper one: free
 }
 
 std::unique_ptr<btTypedConstraint> FixedJoint::Make(btRigidBody& a, btRigidBody& b, const Frame& inA,
@@ -111,4 +111,4 @@ std::unique_ptr<btTypedConstraint> FixedJoint::Make(btRigidBody& a, btRigidBody&
                                                physics_detail::ToBt(inB.position, inB.rotation));
 }
 
-} // namespace engine
+}  // namespace engine

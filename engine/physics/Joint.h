@@ -30,10 +30,10 @@ class RigidBody;
 class Joint : public Component {
     TOLM_CLASS(Joint, Component)
 public:
-    Ref<RigidBody> otherBody;   // none: the joint holds its body to the world
-    Vector3 anchor;             // local space of the joint's object
-    Vector3 axis{1, 0, 0};      // local space; the twist axis or the hinge axis
-    bool bodiesCollide = false; // whether the two bodies still collide with each other
+    Ref<RigidBody> otherBody;    // none: the joint holds its body to the world
+    Vector3 anchor;              // local space of the joint's object
+    Vector3 axis{1, 0, 0};       // local space; the twist axis or the hinge axis
+    bool bodiesCollide = false;  // whether the two bodies still collide with each other
 
     ~Joint() override;
 
@@ -66,9 +66,9 @@ private:
 
     PhysicsWorld* m_world = nullptr;
     std::unique_ptr<btTypedConstraint> m_constraint;
-    RigidBody* m_a = nullptr; // the bodies m_constraint holds
+    RigidBody* m_a = nullptr;  // the bodies m_constraint holds
     RigidBody* m_b = nullptr;
-    Frame m_inA, m_inB; // the rest frames in each body's space
+    Frame m_inA, m_inB;  // the rest frames in each body's space
     bool m_framesValid = false;
     // The fields the frames were made from.
     Vector3 m_appliedAnchor, m_appliedAxis, m_appliedSecond;
@@ -83,10 +83,10 @@ private:
 class CharacterJoint : public Joint {
     TOLM_CLASS(CharacterJoint, Joint)
 public:
-    Vector3 swingAxis{0, 1, 0}; // local space, perpendicular to axis
-    float twistLimit = 20;      // twist about axis, ± this
-    float swingLimit1 = 40;     // swing of axis towards swingAxis, ± this
-    float swingLimit2 = 40;     // swing of axis towards axis × swingAxis, ± this
+    Vector3 swingAxis{0, 1, 0};  // local space, perpendicular to axis
+    float twistLimit = 20;       // twist about axis, ± this
+    float swingLimit1 = 40;      // swing of axis towards swingAxis, ± this
+    float swingLimit2 = 40;      // swing of axis towards axis × swingAxis, ± this
 
 protected:
     Quaternion FrameRotation() const override;
@@ -123,4 +123,4 @@ protected:
     Key LimitKey() const override { return {}; }
 };
 
-} // namespace engine
+}  // namespace engine

@@ -38,7 +38,7 @@ std::optional<int> ReadLayer(const Json& json, const std::array<std::string, 32>
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<PhysicsSettings> PhysicsSettings::FromJson(const Json& json, const std::string& file,
                                                          ContentErrors& errors) {
@@ -144,4 +144,4 @@ PhysicsSettings PhysicsSettings::FromContent() {
     return s ? *s : PhysicsSettings();
 }
 
-} // namespace engine
+}  // namespace engine

@@ -44,4 +44,4 @@ struct PhysicsSettings {
     static PhysicsSettings FromContent();
 };
 
-} // namespace engine
+}  // namespace engine

@@ -11,11 +11,11 @@ class Collider;
 class RigidBody;
 
 struct PhysicsTag {
-    RigidBody* body = nullptr;    // the body the object moves with; nullptr for a static collider
-    Collider* collider = nullptr; // the one collider of the object; nullptr for a body's own object
-    std::uint8_t layer = 0;       // the layer used for contacts, refreshed before each step
-    bool trigger = false;         // no contact response; raises trigger messages
-    bool fixed = false;           // a static collider: moves only when code moves it
+    RigidBody* body = nullptr;     // the body the object moves with; nullptr for a static collider
+    Collider* collider = nullptr;  // the one collider of the object; nullptr for a body's own object
+    std::uint8_t layer = 0;        // the layer used for contacts, refreshed before each step
+    bool trigger = false;          // no contact response; raises trigger messages
+    bool fixed = false;            // a static collider: moves only when code moves it
 };
 
-} // namespace engine
+}  // namespace engine

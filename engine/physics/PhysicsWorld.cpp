@@ -65,7 +65,7 @@ void Teleport(btRigidBody& body, const btTransform& pose) {
     body.setInterpolationWorldTransform(pose);
 }
 
-} // namespace
+}  // namespace
 
 // --- the pair filter -------------------------------------------------------------------
 
@@ -81,12 +81,12 @@ struct PhysicsWorld::Filter : btOverlapFilterCallback {
         const PhysicsTag* a = TagOf(o0);
         const PhysicsTag* b = TagOf(o1);
         if (!a || !b) return false;
-        if (a->body && a->body == b->body) return false; // a body and its own triggers
+        if (a->body && a->body == b->body) return false;  // a body and its own triggers
         if (!((*collides)[a->layer] & (1u << b->layer))) return false;
         if (a->trigger && b->trigger) return false;
         if (o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject()) {
-            if (!a->trigger && !b->trigger) return false; // nothing to solve
-            if (a->fixed && b->fixed) return false;       // neither ever moves into the other
+            if (!a->trigger && !b->trigger) return false;  // nothing to solve
+            if (a->fixed && b->fixed) return false;        // neither ever moves into the other
         }
         return true;
     }
@@ -234,7 +234,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     TakeOut(b);
     for (Collider* c : m_colliders) {
         if (c->m_owner != &b) continue;
-        TakeOut(*c); // an attached trigger's object names this body
+        TakeOut(*c);  // an attached trigger's object names this body
         c->m_owner = nullptr;
         c->m_ownerDirty = true;
     }
@@ -320,7 +320,7 @@ void PhysicsWorld::DropConstraint(Joint& j) {
     if (j.m_constraint) {
         m_world->removeConstraint(j.m_constraint.get());
         j.m_constraint.reset();
-        m_structureDirty = true; // to connect again when it can
+        m_structureDirty = true;  // to connect again when it can
     }
     j.m_a = j.m_b = nullptr;
 }
@@ -457,7 +457,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         if (shape != m_emptyShape.get())
             shape->calculateLocalInertia(mass, inertia);
         else
-            inertia = btVector3(1, 1, 1) * (mass / 6); // a unit cube's
+            inertia = btVector3(1, 1, 1) * (mass / 6);  // a unit cube's
         body.setMassProps(mass, inertia);
         body.forceActivationState(ACTIVE_TAG);
         body.setDeactivationTime(0);
@@ -528,7 +528,7 @@ void PhysicsWorld::Connect(Joint& j) {
             warnOnce("it joins its body to itself; the joint does nothing");
             return;
         }
-        if (!b || b->m_world != this || !b->m_inWorld) return; // waits for the other body
+        if (!b || b->m_world != this || !b->m_inWorld) return;  // waits for the other body
     }
     if (!a->m_inWorld) return;
     j.m_warned = false;
@@ -634,7 +634,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         m_structureDirty = true;
         return;
     }
-    if (inShape && &c.Host() == &owner->Host()) return; // moves with its body, scale checked there
+    if (inShape && &c.Host() == &owner->Host()) return;  // moves with its body, scale checked there
     Transform& t = c.HostTransform();
     const Matrix4x4 world = t.LocalToWorld();
     if (Same(world, c.m_seen)) return;
@@ -886,7 +886,7 @@ void PhysicsWorld::Deliver(Collider& own, Collider& other, bool trigger, int pha
     const Ref<Collider> ownRef(own), otherRef(other);
     Collision collision{&other, other.m_owner, &own, contacts, relativeVelocity};
     for (const Ref<Component>& ref : m_receivers) {
-        if (!ownRef || !otherRef) return; // a handler destroyed one side
+        if (!ownRef || !otherRef) return;  // a handler destroyed one side
         Component* c = ref.Get();
         if (!c || !c->ActiveAndEnabled()) continue;
         collision.rigidBody = other.m_owner;
@@ -979,7 +979,7 @@ void PhysicsWorld::Dispatch() {
 
 namespace {
 bool OnLayers(LayerMask mask, const Collider& c) { return (mask >> c.Host().Layer()) & 1u; }
-} // namespace
+}  // namespace
 
 struct PhysicsWorld::RayCollector : btCollisionWorld::RayResultCallback {
     const PhysicsWorld* world = nullptr;
@@ -987,7 +987,7 @@ struct PhysicsWorld::RayCollector : btCollisionWorld::RayResultCallback {
     float length = 0;
     LayerMask mask = kAllLayers;
     bool triggers = false;
-    std::vector<RayHit>* all = nullptr; // every hit, or only the nearest
+    std::vector<RayHit>* all = nullptr;  // every hit, or only the nearest
     std::optional<RayHit> nearest;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -1031,7 +1031,7 @@ bool RayArguments(const Vector3& origin, const Vector3& direction, float maxDist
     length = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
     return unit != Vector3::zero && length > 0;
 }
-} // namespace
+}  // namespace
 
 std::optional<RayHit> PhysicsWorld::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             LayerMask layerMask, bool hitTriggers) {
@@ -1123,4 +1123,4 @@ std::vector<Collider*> PhysicsWorld::CollidersInSphere(const Vector3& center, fl
 // settings are read before the first scene loads.
 TOLM_STARTUP_HOOK(LoadPhysicsSettings) { PhysicsWorld::Of(World::Current()); }
 
-} // namespace engine
+}  // namespace engine

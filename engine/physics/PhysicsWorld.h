@@ -97,7 +97,7 @@ public:
     void SimulatePhysics(double step) override;
 
 private:
-    friend class World; // makes it
+    friend class World;  // makes it
     friend class RigidBody;
     friend class Collider;
     friend class Joint;
@@ -111,7 +111,7 @@ private:
         Collider* a = nullptr;
         Collider* b = nullptr;
         bool trigger = false;
-        std::uint32_t first = 0, count = 0; // points, normals from b towards a
+        std::uint32_t first = 0, count = 0;  // points, normals from b towards a
     };
     struct LastTouch {
         std::uint64_t key = 0;
@@ -123,7 +123,7 @@ private:
         std::uint64_t key;
         Ref<Collider> a, b;
         bool trigger;
-        std::size_t first, last; // touches [first, last)
+        std::size_t first, last;  // touches [first, last)
     };
 
     explicit PhysicsWorld(World& world);
@@ -209,7 +209,7 @@ private:
         Transform* transform;
         Vector3 position;
         Quaternion rotation;
-        int depth; // in the hierarchy
+        int depth;  // in the hierarchy
     };
     std::vector<Write> m_writes;
     std::vector<Write> m_writeScratch;
@@ -219,4 +219,4 @@ private:
     bool m_stepping = false;
 };
 
-} // namespace engine
+}  // namespace engine

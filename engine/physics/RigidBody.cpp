@@ -135,4 +135,4 @@ void RigidBody::Wake() {
     if (m_body && !m_body->isStaticOrKinematicObject()) m_body->activate(true);
 }
 
-} // namespace engine
+}  // namespace engine

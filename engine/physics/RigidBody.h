@@ -37,9 +37,9 @@ class Joint;
 class RigidBody : public Component {
     TOLM_CLASS(RigidBody, Component)
 public:
-    float mass = 1;            // kilograms, > 0
-    float drag = 0;            // ≥ 0: each step divides the velocity by (1 + drag × step)
-    float angularDrag = 0.05f; // ≥ 0: the same for the angular velocity
+    float mass = 1;             // kilograms, > 0
+    float drag = 0;             // ≥ 0: each step divides the velocity by (1 + drag × step)
+    float angularDrag = 0.05f;  // ≥ 0: the same for the angular velocity
     bool useGravity = true;
     bool isKinematic = false;
 
@@ -95,7 +95,7 @@ private:
     PhysicsWorld* m_world = nullptr;
     std::unique_ptr<btRigidBody> m_body;
     std::unique_ptr<btCompoundShape> m_compound;
-    std::vector<Collider*> m_shapes; // the shape's colliders, in compound child order
+    std::vector<Collider*> m_shapes;  // the shape's colliders, in compound child order
     PhysicsTag m_tag;
 
     // What the Bullet body was last given, to notice changes.
@@ -104,11 +104,11 @@ private:
     float m_appliedMass = 0, m_appliedDrag = -1, m_appliedAngularDrag = -1, m_appliedStep = 0;
     bool m_appliedGravity = true, m_appliedKinematic = false;
 
-    Vector3 m_stepVelocity; // at the start of the step in progress
+    Vector3 m_stepVelocity;  // at the start of the step in progress
     bool m_inWorld = false;
     bool m_rebuild = true;
     bool m_wasActive = false;
     std::uint8_t m_warned = 0;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -11,21 +11,19 @@
 namespace engine {
 
 TOLM_REFLECT_ENUM(CameraClear, "CameraClear") {
-    e.Value("Color", CameraClear::Color)
-            .Value("DepthOnly", CameraClear::DepthOnly)
-            .Value("Nothing", CameraClear::Nothing);
+    e.Value("Color", CameraClear::Color).Value("DepthOnly", CameraClear::DepthOnly).Value("Keep", CameraClear::Keep);
 }
 
 TOLM_REFLECT(Camera, "Camera") {
     t.Field<&Camera::orthographic>("orthographic");
     t.Field<&Camera::fieldOfView>("fieldOfView");
-    t.Field<&Camera::orthographicSize>("orthographicSize");
-    t.Field<&Camera::nearClipPlane>("nearClipPlane");
-    t.Field<&Camera::farClipPlane>("farClipPlane");
+    t.Field<&Camera::orthographicHalfHeight>("orthographicHalfHeight");
+    t.Field<&Camera::nearPlane>("nearPlane");
+    t.Field<&Camera::farPlane>("farPlane");
     t.Field<&Camera::clearMode>("clearMode");
     t.Field<&Camera::clearColor>("clearColor");
     t.Field<&Camera::cullingMask>("cullingMask");
-    t.Field<&Camera::depth>("depth");
+    t.Field<&Camera::drawOrder>("drawOrder");
     t.Field<&Camera::viewport>("viewport");
     t.Field<&Camera::isMain>("isMain");
 }
@@ -33,10 +31,10 @@ TOLM_REFLECT(Camera, "Camera") {
 namespace {
 constexpr float kDegToRad = 0.017453292519943295f;
 
-float SafeNear(const Camera& c) { return c.nearClipPlane > 1e-5f ? c.nearClipPlane : 1e-5f; }
+float SafeNear(const Camera& c) { return c.nearPlane > 1e-5f ? c.nearPlane : 1e-5f; }
 float SafeFar(const Camera& c) {
     float n = SafeNear(c);
-    return c.farClipPlane > n + 1e-4f ? c.farClipPlane : n + 1e-4f;
+    return c.farPlane > n + 1e-4f ? c.farPlane : n + 1e-4f;
 }
 float TanHalfFov(const Camera& c) { return std::tan(Clamp(c.fieldOfView, 1e-3f, 179.0f) * 0.5f * kDegToRad); }
 } // namespace
@@ -61,13 +59,13 @@ bool Camera::SeesLayer(int layer) const {
     return layer >= 0 && layer < 32 && ((static_cast<std::uint32_t>(cullingMask) >> layer) & 1u);
 }
 
-Rect Camera::PixelRect() const {
+Rect Camera::ViewportPixels() const {
     float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
     return {viewport.x * w, viewport.y * h, viewport.width * w, viewport.height * h};
 }
 
 float Camera::Aspect() const {
-    Rect r = PixelRect();
+    Rect r = ViewportPixels();
     return r.height > 0 && r.width > 0 ? r.width / r.height : 1.0f;
 }
 
@@ -79,7 +77,7 @@ Matrix4x4 Camera::ViewMatrix() const {
 Matrix4x4 Camera::ProjectionMatrix() const {
     float n = SafeNear(*this), f = SafeFar(*this), aspect = Aspect();
     if (orthographic) {
-        float h = orthographicSize, w = orthographicSize * aspect;
+        float h = orthographicHalfHeight, w = orthographicHalfHeight * aspect;
         return Matrix4x4::Orthographic(-w, w, -h, h, n, f);
     }
     return Matrix4x4::Perspective(Clamp(fieldOfView, 1e-3f, 179.0f), aspect, n, f);
@@ -88,8 +86,8 @@ Matrix4x4 Camera::ProjectionMatrix() const {
 Vector3 Camera::WorldToScreen(const Vector3& world) const {
     const Transform& t = HostTransform();
     Vector3 view = Quaternion::Inverse(t.Rotation()) * (world - t.Position());
-    Rect r = PixelRect();
-    float halfH = orthographic ? orthographicSize : view.z * TanHalfFov(*this);
+    Rect r = ViewportPixels();
+    float halfH = orthographic ? orthographicHalfHeight : view.z * TanHalfFov(*this);
     float halfW = halfH * Aspect();
     // At depth 0 a perspective point has no screen position; the camera's
     // centre is as good an answer as any and stays finite.
@@ -98,10 +96,10 @@ Vector3 Camera::WorldToScreen(const Vector3& world) const {
 }
 
 Vector3 Camera::ViewPointAt(const Vector3& screen) const {
-    Rect r = PixelRect();
+    Rect r = ViewportPixels();
     float nx = r.width > 0 ? (screen.x - r.x) / r.width * 2 - 1 : 0;
     float ny = r.height > 0 ? (screen.y - r.y) / r.height * 2 - 1 : 0;
-    float halfH = orthographic ? orthographicSize : screen.z * TanHalfFov(*this);
+    float halfH = orthographic ? orthographicHalfHeight : screen.z * TanHalfFov(*this);
     float halfW = halfH * Aspect();
     return {nx * halfW, ny * halfH, screen.z};
 }

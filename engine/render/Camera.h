@@ -2,7 +2,7 @@
 // Camera: draws the scene from its object's pose. It looks along its local
 // +z with +y up (DESIGN 2.3); its object's scale is ignored.
 //
-// Cameras draw in increasing `depth` (ties: creation order), each into its
+// Cameras draw in increasing `drawOrder` (ties: creation order), each into its
 // viewport (fractions of the screen, origin bottom-left), after clearing as
 // `clearMode` says. A camera draws the objects whose layer is in its culling
 // mask (bit n is layer n). The main camera is the first enabled camera with
@@ -25,8 +25,8 @@ namespace engine {
 
 enum class CameraClear : std::uint8_t {
     Color,     // clear colour and depth
-    DepthOnly, // draw over what earlier cameras drew
-    Nothing,
+    DepthOnly, // keep the colour, clear the depth: draw on top of earlier cameras
+    Keep,      // keep both: draw among what earlier cameras drew
 };
 TOLM_ENUM(CameraClear)
 
@@ -40,14 +40,14 @@ class Camera : public Component {
     TOLM_CLASS(Camera, Component)
 public:
     bool orthographic = false;
-    float fieldOfView = 60;     // degrees, vertical, perspective only
-    float orthographicSize = 5; // half the view's height in world units, orthographic only
-    float nearClipPlane = 0.3f; // world units in front of the camera, > 0
-    float farClipPlane = 1000;  // > nearClipPlane
+    float fieldOfView = 60;           // degrees, vertical, perspective only
+    float orthographicHalfHeight = 5; // half the view's height in world units, orthographic only
+    float nearPlane = 0.3f;           // world units in front of the camera, > 0
+    float farPlane = 1000;            // > nearPlane
     CameraClear clearMode = CameraClear::Color;
     Color clearColor{0.19f, 0.30f, 0.47f, 1};
     std::int32_t cullingMask = -1; // every layer
-    float depth = 0;
+    float drawOrder = 0;
     Rect viewport{0, 0, 1, 1};
     bool isMain = false;
 
@@ -60,7 +60,7 @@ public:
     bool SeesLayer(int layer) const;
 
     // The viewport in pixels of the current screen.
-    Rect PixelRect() const;
+    Rect ViewportPixels() const;
     float Aspect() const;
     // World → camera space (left-handed, +z forward).
     Matrix4x4 ViewMatrix() const;

@@ -11,7 +11,7 @@ TOLM_REFLECT(LineRenderer, "LineRenderer") {
     t.Field<&LineRenderer::points>("points");
     t.Field<&LineRenderer::width>("width");
     t.Field<&LineRenderer::color>("color");
-    t.Field<&LineRenderer::useWorldSpace>("useWorldSpace");
+    t.Field<&LineRenderer::localSpace>("localSpace");
 }
 
 void LineRenderer::PointCount(int count) {

@@ -1,7 +1,7 @@
 #pragma once
 // LineRenderer: a line through its points, `width` world units wide, drawn
 // as a flat ribbon turned towards the camera, in one colour, unlit. Points
-// are world positions (or local to the object with useWorldSpace false).
+// are world positions, or relative to the object with localSpace set.
 // A line needs at least two points to show; switching the component off
 // hides it.
 
@@ -18,7 +18,7 @@ public:
     std::vector<Vector3> points;
     float width = 0.05f;
     Color color = Color::white;
-    bool useWorldSpace = true;
+    bool localSpace = false;
 
     int PointCount() const { return static_cast<int>(points.size()); }
     // Grows with copies of the last point (the origin when empty) or shrinks.

@@ -28,7 +28,7 @@ TOLM_REFLECT(ParticleEffect, "ParticleEffect") {
     t.Field<&ParticleEffect::shape>("shape");
     t.Field<&ParticleEffect::angle>("angle");
     t.Field<&ParticleEffect::radius>("radius");
-    t.Field<&ParticleEffect::maxParticles>("maxParticles");
+    t.Field<&ParticleEffect::capacity>("capacity");
     t.Field<&ParticleEffect::blend>("blend");
     t.Field<&ParticleEffect::seed>("seed");
     t.Method("Play", &ParticleEffect::Play);
@@ -75,7 +75,7 @@ void ParticleEffect::Emit(int count) {
 }
 
 void ParticleEffect::EmitOne() {
-    if (static_cast<int>(m_particles.size()) >= std::max(maxParticles, 0)) return;
+    if (static_cast<int>(m_particles.size()) >= std::max(capacity, 0)) return;
     Seed();
     const Transform& t = HostTransform();
     Vector3 direction;
@@ -97,9 +97,9 @@ void ParticleEffect::EmitOne() {
     m_particles.push_back(p);
 }
 
-void ParticleEffect::Update() { Simulate(Time::DeltaTime()); }
+void ParticleEffect::Update() { Advance(Time::DeltaTime()); }
 
-void ParticleEffect::Simulate(float dt) {
+void ParticleEffect::Advance(float dt) {
     if (!(dt > 0)) return;
     Vector3 fall{0, -gravity * kGravity * dt, 0};
     for (Particle& p : m_particles) {

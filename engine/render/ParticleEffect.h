@@ -52,7 +52,7 @@ public:
     EmitShape shape = EmitShape::Cone;
     float angle = 25; // degrees, half the cone's opening
     float radius = 0; // world units
-    int maxParticles = 1000;
+    int capacity = 1000;
     MaterialBlend blend = MaterialBlend::Alpha;
     std::int32_t seed = 0;
 
@@ -72,17 +72,17 @@ public:
     // Emits particles now, whether playing or not.
     void Emit(int count);
 
-    bool IsEmitting() const { return m_emitting; }
+    bool Emitting() const { return m_emitting; }
     // Emitting, or particles still alive.
-    bool IsPlaying() const { return m_emitting || !m_particles.empty(); }
-    int ParticleCount() const { return static_cast<int>(m_particles.size()); }
+    bool Playing() const { return m_emitting || !m_particles.empty(); }
+    int AliveCount() const { return static_cast<int>(m_particles.size()); }
     std::span<const Particle> Particles() const { return m_particles; }
     Color ColorOf(const Particle& p) const;
     float SizeOf(const Particle& p) const;
 
     // Advances the simulation by dt seconds (Update does it with the frame's
     // game time).
-    void Simulate(float dt);
+    void Advance(float dt);
 
 protected:
     void OnCreate() override;

@@ -84,7 +84,7 @@ void RenderSystem::Remove(ParticleEffect& p) { std::erase(m_effects, &p); }
 std::vector<Camera*> RenderSystem::CamerasInOrder() const {
     std::vector<Camera*> out = m_cameras;
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
-        if (a->depth != b->depth) return a->depth < b->depth;
+        if (a->drawOrder != b->drawOrder) return a->drawOrder < b->drawOrder;
         return a->InstanceId() < b->InstanceId();
     });
     return out;
@@ -110,7 +110,7 @@ Texture* RenderSystem::LoadTexture(std::string_view path) {
     std::string error;
     if (!texture.LoadPng(file, &error)) {
         Log::Error("Texture: " + error);
-        m_owner->DestroyNow(&texture);
+        m_owner->Destroy(&texture);
         m_badTextures.push_back(key);
         return nullptr;
     }
@@ -150,7 +150,7 @@ void RenderSystem::GatherPass(const Camera& camera) {
     pass.cameraRight = rotation * Vector3::right;
     pass.cameraUp = rotation * Vector3::up;
     pass.cameraForward = rotation * Vector3::forward;
-    Rect px = camera.PixelRect();
+    Rect px = camera.ViewportPixels();
     pass.viewport[0] = static_cast<int>(std::lround(px.x));
     pass.viewport[1] = static_cast<int>(std::lround(px.y));
     pass.viewport[2] = static_cast<int>(std::lround(px.width));
@@ -253,7 +253,7 @@ void RenderSystem::GatherLines(RenderPass& pass, const Camera& camera) {
         const Transform& t = line->HostTransform();
         float half = std::max(line->width, 0.0f) * 0.5f;
         const Color& c = line->color;
-        auto world = [&](int i) { return line->useWorldSpace ? line->Point(i) : t.TransformPoint(line->Point(i)); };
+        auto world = [&](int i) { return line->localSpace ? t.TransformPoint(line->Point(i)) : line->Point(i); };
         Vector3 a = world(0);
         for (int i = 1; i < line->PointCount(); ++i) {
             Vector3 b = world(i);
@@ -273,10 +273,10 @@ void RenderSystem::GatherLines(RenderPass& pass, const Camera& camera) {
 void RenderSystem::GatherParticles(RenderPass& pass, const Camera& camera) {
     pass.firstBatch = static_cast<std::uint32_t>(m_frame.batches.size());
     for (const ParticleEffect* effect : m_effects) {
-        if (effect->ParticleCount() == 0 || !camera.SeesLayer(effect->Host().Layer())) continue;
+        if (effect->AliveCount() == 0 || !camera.SeesLayer(effect->Host().Layer())) continue;
         ParticleBatch batch;
         batch.first = static_cast<std::uint32_t>(m_frame.particles.size());
-        batch.count = static_cast<std::uint32_t>(effect->ParticleCount());
+        batch.count = static_cast<std::uint32_t>(effect->AliveCount());
         batch.blend = effect->blend;
         for (const ParticleEffect::Particle& p : effect->Particles()) {
             Color c = effect->ColorOf(p);

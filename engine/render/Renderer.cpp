@@ -7,11 +7,11 @@ namespace engine {
 
 TOLM_REFLECT(Renderer, "Renderer") {
     t.Field<&Renderer::mesh>("mesh");
-    t.Field<&Renderer::sharedMaterial>("sharedMaterial");
+    t.Field<&Renderer::material>("material");
 }
 
-void Renderer::SharedMaterial(Material* material) {
-    sharedMaterial = material;
+void Renderer::SetMaterial(Material* given) {
+    material = given;
     DropOwn();
 }
 
@@ -19,7 +19,7 @@ Material& Renderer::OwnMaterial() {
     if (Material* own = m_own.Get()) return *own;
     World& world = World::Current();
     Material* copy = nullptr;
-    if (Material* shared = sharedMaterial.Get()) copy = world.Clone(*shared);
+    if (Material* shared = material.Get()) copy = world.Clone(*shared);
     if (!copy) copy = &world.CreateAsset<Material>();
     copy->Name(std::string(Host().Name()) + " (own material)");
     m_own = copy;
@@ -28,7 +28,7 @@ Material& Renderer::OwnMaterial() {
 
 Material* Renderer::DrawnMaterial() const {
     if (Material* own = m_own.Get()) return own;
-    return sharedMaterial.Get();
+    return material.Get();
 }
 
 void Renderer::DropOwn() {

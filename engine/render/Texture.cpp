@@ -36,11 +36,11 @@ bool Texture::LoadPng(const std::filesystem::path& path, std::string* error) {
     m_width = image->width;
     m_height = image->height;
     m_pixels = std::move(image->pixels);
-    Apply();
+    MarkChanged();
     return true;
 }
 
-void Texture::Resize(int width, int height, const Color& fill) {
+void Texture::Reset(int width, int height, const Color& fill) {
     m_width = std::max(width, 0);
     m_height = std::max(height, 0);
     m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4, 0);
@@ -56,7 +56,7 @@ void Texture::Fill(const Color& c) {
     }
 }
 
-void Texture::SetPixel(int x, int y, const Color& c) {
+void Texture::Pixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
     std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4;
     m_pixels[i] = Byte(c.r);
@@ -65,7 +65,7 @@ void Texture::SetPixel(int x, int y, const Color& c) {
     m_pixels[i + 3] = Byte(c.a);
 }
 
-Color Texture::GetPixel(int x, int y) const {
+Color Texture::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Color::clear;
     std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4;
     return {m_pixels[i] / 255.0f, m_pixels[i + 1] / 255.0f, m_pixels[i + 2] / 255.0f, m_pixels[i + 3] / 255.0f};

@@ -4,7 +4,7 @@
 // Textures repeat: coordinates outside 0..1 wrap.
 //
 // Load one from a PNG file with Texture::Load (cached per World) or make one
-// in code (Resize, SetPixel, Fill) and call Apply when done, so the GPU copy
+// in code (Reset, Pixel, Fill) and call MarkChanged when done, so the GPU copy
 // is brought up to date before the next frame is drawn. As content, an asset
 // of type Texture names its PNG in `file`.
 
@@ -40,14 +40,14 @@ public:
     const std::vector<std::uint8_t>& Pixels() const { return m_pixels; }
 
     // New size, filled with the colour.
-    void Resize(int width, int height, const Color& fill = Color::white);
+    void Reset(int width, int height, const Color& fill = Color::white);
     void Fill(const Color& color);
     // (0, 0) is the bottom-left pixel; out-of-range pixels are ignored.
-    void SetPixel(int x, int y, const Color& color);
-    Color GetPixel(int x, int y) const;
-    // Marks the pixels changed (SetPixel and friends do not, so that many
+    void Pixel(int x, int y, const Color& color);
+    Color Pixel(int x, int y) const;
+    // Marks the pixels changed (Pixel, Fill and Reset do not, so that many
     // changes cost one upload).
-    void Apply() { ++m_version; }
+    void MarkChanged() { ++m_version; }
     std::uint64_t Version() const { return m_version; }
 
     void AfterFieldsWritten() override;

@@ -1,15 +1,14 @@
 #include "engine/storage/Files.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicWrite.h"
@@ -43,8 +42,7 @@ Files::Path HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     // Services and some containers run without HOME; the password database
     // still knows where the user lives.
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
-        return entry->pw_dir;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir) return entry->pw_dir;
     return {};
 }
 
@@ -142,8 +140,7 @@ std::optional<std::string> Files::ReadText(const Path& file, std::string* error)
     }
     std::string text;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        text.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
     std::array<char, 64 * 1024> buffer;
     while (true) {
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -198,12 +195,18 @@ Files::PathParts Files::Split(std::string_view path) {
 
 std::string_view ToString(AtomicWriteStep step) {
     switch (step) {
-        case AtomicWriteStep::CreateTemporary: return "create temporary";
-        case AtomicWriteStep::Write: return "write";
-        case AtomicWriteStep::SyncFile: return "sync";
-        case AtomicWriteStep::Close: return "close";
-        case AtomicWriteStep::Rename: return "rename";
-        case AtomicWriteStep::SyncDirectory: return "sync directory";
+    case AtomicWriteStep::CreateTemporary:
+        return "create temporary";
+    case AtomicWriteStep::Write:
+        return "write";
+    case AtomicWriteStep::SyncFile:
+        return "sync";
+    case AtomicWriteStep::Close:
+        return "close";
+    case AtomicWriteStep::Rename:
+        return "rename";
+    case AtomicWriteStep::SyncDirectory:
+        return "sync directory";
     }
     return "?";
 }

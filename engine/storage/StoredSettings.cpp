@@ -1,7 +1,5 @@
 #include "engine/storage/StoredSettings.h"
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <sqlite3.h>
 
 #include "engine/core/Log.h"
 #include "engine/storage/Files.h"
@@ -68,8 +67,7 @@ int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
-                : std::string();
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
 std::string UtcStamp() {
@@ -91,9 +89,12 @@ fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
 
 std::string_view ToString(SettingKind kind) {
     switch (kind) {
-        case SettingKind::Int: return "int";
-        case SettingKind::Float: return "float";
-        case SettingKind::String: return "string";
+    case SettingKind::Int:
+        return "int";
+    case SettingKind::Float:
+        return "float";
+    case SettingKind::String:
+        return "string";
     }
     return "?";
 }
@@ -152,9 +153,7 @@ struct StoredSettings::Connection {
         return SQLITE_OK;
     }
 
-    std::int64_t LogBytes() const {
-        return logFrames == 0 ? 0 : kLogHeader + logFrames * (pageSize + kFrameHeader);
-    }
+    std::int64_t LogBytes() const { return logFrames == 0 ? 0 : kLogHeader + logFrames * (pageSize + kFrameHeader); }
 };
 
 namespace {
@@ -170,14 +169,17 @@ struct Opened {
 // from a fresh store with the player's progress set aside.
 OpenFailure Classify(int rc) {
     switch (rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED: return OpenFailure::Busy;
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-        case SQLITE_CANTOPEN:
-        case SQLITE_READONLY: return OpenFailure::Unusable;
-        default: return OpenFailure::Other;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpenFailure::Busy;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+        return OpenFailure::Unusable;
+    default:
+        return OpenFailure::Other;
     }
 }
 
@@ -227,8 +229,7 @@ Opened TryOpen(const fs::path& file) {
     }
 
     // A settings table of another shape fails here, still before any write.
-    rc = connection->Query("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'",
-                           answer);
+    rc = connection->Query("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", answer);
     if (rc != SQLITE_OK) return fail(rc, connection->Message());
     bool fresh = answer == "0";
     if (!fresh && (rc = connection->PrepareAll()) != SQLITE_OK)
@@ -244,13 +245,11 @@ Opened TryOpen(const fs::path& file) {
     if ((rc = connection->Exec("PRAGMA synchronous = NORMAL")) != SQLITE_OK ||
         (rc = connection->Exec("PRAGMA wal_autocheckpoint = 0")) != SQLITE_OK)
         return fail(rc, connection->Message());
-    if (fresh &&
-        ((rc = connection->Exec(kSchema)) != SQLITE_OK || (rc = connection->PrepareAll()) != SQLITE_OK))
+    if (fresh && ((rc = connection->Exec(kSchema)) != SQLITE_OK || (rc = connection->PrepareAll()) != SQLITE_OK))
         return fail(rc, connection->Message());
     // Takes the write lock now and keeps it, so a second store on the file
     // finds out at its open, not at its first write.
-    if ((rc = connection->Exec("BEGIN EXCLUSIVE")) != SQLITE_OK ||
-        (rc = connection->Exec("COMMIT")) != SQLITE_OK)
+    if ((rc = connection->Exec("BEGIN EXCLUSIVE")) != SQLITE_OK || (rc = connection->Exec("COMMIT")) != SQLITE_OK)
         return fail(rc, connection->Message());
 
     if (connection->Query("PRAGMA page_size", answer) == SQLITE_OK && !answer.empty())
@@ -320,26 +319,26 @@ StoredSettings::StoredSettings(const fs::path& directory) {
             m_db = OpenInMemory();
             return;
         }
-        Log::Error("StoredSettings: " + file.string() + " cannot be used (" + opened.reason +
-                   "); moved it to " + aside.string() + " and started a fresh store");
+        Log::Error("StoredSettings: " + file.string() + " cannot be used (" + opened.reason + "); moved it to " +
+                   aside.string() + " and started a fresh store");
         opened = TryOpen(file);
     }
     switch (opened.failure) {
-        case OpenFailure::None:
-            m_db = std::move(opened.connection);
-            // Folds in whatever log a crash left, while a pause is still invisible.
-            Checkpoint();
-            return;
-        case OpenFailure::Busy:
-            Log::Error("StoredSettings: " + file.string() +
-                       " is in use by another store (is another tolm running on this data directory?); "
-                       "keeping settings in memory for this run");
-            break;
-        case OpenFailure::Unusable:
-        case OpenFailure::Other:
-            Log::Error("StoredSettings: cannot open " + file.string() + " (" + opened.reason +
-                       "); keeping settings in memory for this run");
-            break;
+    case OpenFailure::None:
+        m_db = std::move(opened.connection);
+        // Folds in whatever log a crash left, while a pause is still invisible.
+        Checkpoint();
+        return;
+    case OpenFailure::Busy:
+        Log::Error("StoredSettings: " + file.string() +
+                   " is in use by another store (is another tolm running on this data directory?); "
+                   "keeping settings in memory for this run");
+        break;
+    case OpenFailure::Unusable:
+    case OpenFailure::Other:
+        Log::Error("StoredSettings: cannot open " + file.string() + " (" + opened.reason +
+                   "); keeping settings in memory for this run");
+        break;
     }
     m_db = OpenInMemory();
 }
@@ -397,10 +396,13 @@ std::optional<std::int32_t> IntOf(sqlite3_stmt* row, int column) {
 
 std::optional<float> FloatOf(sqlite3_stmt* row, int column) {
     switch (sqlite3_column_type(row, column)) {
-        case SQLITE_FLOAT:
-        case SQLITE_INTEGER: return static_cast<float>(sqlite3_column_double(row, column));
-        case SQLITE_NULL: return std::numeric_limits<float>::quiet_NaN();  // SQLite stores NaN as NULL
-        default: return std::nullopt;
+    case SQLITE_FLOAT:
+    case SQLITE_INTEGER:
+        return static_cast<float>(sqlite3_column_double(row, column));
+    case SQLITE_NULL:
+        return std::numeric_limits<float>::quiet_NaN();  // SQLite stores NaN as NULL
+    default:
+        return std::nullopt;
     }
 }
 
@@ -409,9 +411,7 @@ std::optional<std::string> StringOf(sqlite3_stmt* row, int column) {
     return ColumnText(row, column);
 }
 
-bool KindIs(sqlite3_stmt* row, SettingKind kind) {
-    return sqlite3_column_int64(row, 0) == static_cast<int>(kind);
-}
+bool KindIs(sqlite3_stmt* row, SettingKind kind) { return sqlite3_column_int64(row, 0) == static_cast<int>(kind); }
 
 std::optional<StoredSettings::Entry> EntryOf(std::string key, sqlite3_stmt* row, int kindColumn) {
     StoredSettings::Entry entry;
@@ -441,16 +441,14 @@ std::optional<StoredSettings::Entry> EntryOf(std::string key, sqlite3_stmt* row,
 
 // Runs the lookup of one key and hands the row (or nullptr) to `read`.
 template <typename Read>
-static auto LookUp(StoredSettings::Connection* db, std::string_view key, Read read)
-        -> decltype(read(nullptr)) {
+static auto LookUp(StoredSettings::Connection* db, std::string_view key, Read read) -> decltype(read(nullptr)) {
     if (!db) return read(nullptr);
     sqlite3_stmt* statement = db->get.handle;
     ResetOnExit reset{statement};
     int rc = BindText(statement, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) return read(statement);
-    if (rc != SQLITE_DONE)
-        Log::Error("StoredSettings: cannot read '" + std::string(key) + "': " + db->Message());
+    if (rc != SQLITE_DONE) Log::Error("StoredSettings: cannot read '" + std::string(key) + "': " + db->Message());
     return read(nullptr);
 }
 
@@ -500,8 +498,7 @@ std::vector<StoredSettings::Entry> StoredSettings::Entries() {
     ResetOnExit reset{statement};
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        if (auto entry = EntryOf(ColumnText(statement, 0), statement, 1))
-            entries.push_back(std::move(*entry));
+        if (auto entry = EntryOf(ColumnText(statement, 0), statement, 1)) entries.push_back(std::move(*entry));
     if (rc != SQLITE_DONE) Log::Error("StoredSettings: cannot list the keys: " + m_db->Message());
     return entries;
 }
@@ -523,8 +520,8 @@ bool Commit(StoredSettings::Connection& db, sqlite3_stmt* statement, int rc, std
 }  // namespace
 
 template <typename Bind>
-static bool Upsert(StoredSettings& store, StoredSettings::Connection* db, std::string_view key,
-                   SettingKind kind, Bind bindValue) {
+static bool Upsert(StoredSettings& store, StoredSettings::Connection* db, std::string_view key, SettingKind kind,
+                   Bind bindValue) {
     if (!db) return false;
     sqlite3_stmt* statement = db->set.handle;
     int rc = BindText(statement, 1, key);

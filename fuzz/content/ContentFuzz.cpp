@@ -49,7 +49,7 @@ void FuzzSave(engine::World& world, std::string_view text) {
     world.DiscardDormant(holder);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::StderrSink(false);

@@ -4,9 +4,8 @@
 // temporary data directory removed afterwards, which is also the persistent
 // data directory (stored settings, save files). Frames are stepped by hand.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string_view>
 

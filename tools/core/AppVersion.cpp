@@ -20,7 +20,7 @@ void Call(const AppVersion::UpdateCallback& callback, const std::string& previou
         engine::Log::Exception("AppVersion.WhenUpdated callback: unknown exception");
     }
 }
-} // namespace
+}  // namespace
 
 TOLM_REFLECT(AppVersion, "PellkinTools.Core.Helpers.AppVersion") {}
 
@@ -49,4 +49,4 @@ void AppVersion::OnCreate() {
     settings.SetString(kStoredKey, currentVersion);
 }
 
-} // namespace PellkinTools::Core::Helpers
+}  // namespace PellkinTools::Core::Helpers

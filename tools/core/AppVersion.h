@@ -50,4 +50,4 @@ private:
     static inline std::vector<UpdateCallback> whenUpdated;
 };
 
-} // namespace PellkinTools::Core::Helpers
+}  // namespace PellkinTools::Core::Helpers

@@ -35,4 +35,4 @@ private:
     int m_executionOrder;
 };
 
-} // namespace PellkinTools::Core::Helpers
+}  // namespace PellkinTools::Core::Helpers

@@ -29,4 +29,4 @@ TOLM_REFLECT_RECORD(BuildSettingJSON, "PellkinTools.Core.Helpers.BuildSettingJSO
 
 TOLM_REFLECT(ScriptingSymbolManaged, "PellkinTools.Core.Helpers.ScriptingSymbolManaged") {}
 
-} // namespace PellkinTools::Core::Helpers
+}  // namespace PellkinTools::Core::Helpers

@@ -68,4 +68,4 @@ public:
     static constexpr DesignPatterns::SingletonAssetAttribute singletonAssetAttribute{"ScriptingSymbolManaged"};
 };
 
-} // namespace PellkinTools::Core::Helpers
+}  // namespace PellkinTools::Core::Helpers

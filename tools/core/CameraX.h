@@ -53,4 +53,4 @@ bool LayerCullingIncludes(const C& camera, std::string_view layerName) {
     return LayerCullingIncludes(camera, MaskOfLayer(layerName));
 }
 
-} // namespace PellkinTools::Core::Extensions::CameraX
+}  // namespace PellkinTools::Core::Extensions::CameraX

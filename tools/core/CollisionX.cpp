@@ -15,4 +15,4 @@ engine::Vector3 GetAverageCenter(const engine::Collision& collision) {
     return sum / static_cast<float>(collision.contacts.size());
 }
 
-} // namespace PellkinTools::Core::Extensions::CollisionX
+}  // namespace PellkinTools::Core::Extensions::CollisionX

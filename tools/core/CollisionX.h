@@ -11,4 +11,4 @@ engine::Vector3 GetAverageNormal(const engine::Collision& collision);
 // The mean of the contact points; zero without contacts.
 engine::Vector3 GetAverageCenter(const engine::Collision& collision);
 
-} // namespace PellkinTools::Core::Extensions::CollisionX
+}  // namespace PellkinTools::Core::Extensions::CollisionX

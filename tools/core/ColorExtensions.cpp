@@ -16,8 +16,8 @@ float Channel(std::string_view s, std::size_t at) {
     if (high < 0 || low < 0) return 0;
     return static_cast<float>(high * 16 + low) / 255.0f;
 }
-} // namespace
+}  // namespace
 
 engine::Color HexToColor(std::string_view s) { return {Channel(s, 0), Channel(s, 2), Channel(s, 4), 1.0f}; }
 
-} // namespace PellkinTools::Core::Extensions::ColorExtensions
+}  // namespace PellkinTools::Core::Extensions::ColorExtensions

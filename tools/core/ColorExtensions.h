@@ -35,4 +35,4 @@ TextureT* ToTexture(const engine::Color& color, int width, int height) {
     return &texture;
 }
 
-} // namespace PellkinTools::Core::Extensions::ColorExtensions
+}  // namespace PellkinTools::Core::Extensions::ColorExtensions

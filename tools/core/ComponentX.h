@@ -20,4 +20,4 @@ T* CopyFieldsOf(T* comp, const T* other) {
             CopyFieldsOf(static_cast<engine::Component*>(comp), static_cast<const engine::Component*>(other)));
 }
 
-} // namespace PellkinTools::Core::Extensions::ComponentX
+}  // namespace PellkinTools::Core::Extensions::ComponentX

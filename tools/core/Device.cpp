@@ -14,7 +14,7 @@ bool ScreenRatio(float& out) {
     out = static_cast<float>(engine::Screen::Width()) / static_cast<float>(height);
     return true;
 }
-} // namespace
+}  // namespace
 
 TOLM_REFLECT(Device, "PellkinTools.Core.Helpers.Device") {}
 
@@ -47,4 +47,4 @@ void Device::Update() {
     }
 }
 
-} // namespace PellkinTools::Core::Helpers
+}  // namespace PellkinTools::Core::Helpers

@@ -43,4 +43,4 @@ private:
     static inline float b_ratio = 0;
 };
 
-} // namespace PellkinTools::Core::Helpers
+}  // namespace PellkinTools::Core::Helpers

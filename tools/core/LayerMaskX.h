@@ -11,4 +11,4 @@ constexpr bool Contains(std::uint32_t mask, int layer) {
     return (mask & (1u << (static_cast<unsigned>(layer) & 31u))) != 0;
 }
 
-} // namespace PellkinTools::Core::Extensions::LayerMaskX
+}  // namespace PellkinTools::Core::Extensions::LayerMaskX

@@ -38,7 +38,7 @@ void ShuffleWith(std::vector<T>& list, engine::RandomGenerator& random) {
         swap(list[static_cast<std::size_t>(k)], list[static_cast<std::size_t>(n)]);
     }
 }
-} // namespace detail
+}  // namespace detail
 
 template <class T>
 T& FirstItem(std::vector<T>& list) {
@@ -67,7 +67,7 @@ bool AddIfNotContains(std::vector<T>& list, const T& item) {
 // The same for each item in order (an item twice in `items` is added once).
 template <class T>
 void AddIfNotContains(std::vector<T>& list, const std::vector<T>& items) {
-    if (&items == &list) return; // everything is there already
+    if (&items == &list) return;  // everything is there already
     for (const T& item : items) AddIfNotContains(list, item);
 }
 
@@ -83,7 +83,7 @@ bool RemoveIfContains(std::vector<T>& list, const T& item) {
 template <class T>
 void RemoveIfContains(std::vector<T>& list, const std::vector<T>& items) {
     if (&items == &list) {
-        list.clear(); // every element removes one equal to it
+        list.clear();  // every element removes one equal to it
         return;
     }
     for (const T& item : items) RemoveIfContains(list, item);
@@ -141,4 +141,4 @@ T ShuffleRandomItem(const std::vector<T>& list, int seed) {
     return copy[static_cast<std::size_t>(index)];
 }
 
-} // namespace PellkinTools::Core::Extensions::ListX
+}  // namespace PellkinTools::Core::Extensions::ListX

@@ -35,4 +35,4 @@ bool QuaternionX::IsEqualTo(const engine::Quaternion& q, const engine::Quaternio
     return angle * angle <= tolerance * tolerance;
 }
 
-} // namespace PellkinTools::Core::Extensions
+}  // namespace PellkinTools::Core::Extensions

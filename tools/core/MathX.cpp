@@ -39,4 +39,4 @@ int PGCD(int A, int B) {
     return static_cast<int>(static_cast<std::uint32_t>(a));
 }
 
-} // namespace PellkinTools::Core::Extensions::MathX
+}  // namespace PellkinTools::Core::Extensions::MathX

@@ -24,4 +24,4 @@ int EuclidianDivision(int p, int d, int& r);
 // smallest int with itself or 0, wraps to the smallest int.
 int PGCD(int A, int B);
 
-} // namespace PellkinTools::Core::Extensions::MathX
+}  // namespace PellkinTools::Core::Extensions::MathX

@@ -24,4 +24,4 @@ engine::Ref<T> SafeDestroy(const engine::Ref<T>& obj, bool forceImmediate = fals
     return nullptr;
 }
 
-} // namespace PellkinTools::Core::Extensions::ObjectX
+}  // namespace PellkinTools::Core::Extensions::ObjectX

@@ -12,4 +12,4 @@ engine::Quaternion RandomQuaternion();
 // (q and −q are the same rotation).
 bool IsEqualTo(const engine::Quaternion& q, const engine::Quaternion& other, float tolerance);
 
-} // namespace PellkinTools::Core::Extensions::QuaternionX
+}  // namespace PellkinTools::Core::Extensions::QuaternionX

@@ -68,4 +68,4 @@ engine::Vector3 RandomRayDirection(const engine::Vector3& direction, const engin
 
 engine::Quaternion RandomQuaternion() { return QuaternionX::RandomQuaternion(); }
 
-} // namespace PellkinTools::Core::Extensions::RandomX
+}  // namespace PellkinTools::Core::Extensions::RandomX

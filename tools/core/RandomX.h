@@ -78,4 +78,4 @@ RayT RandomRay(const engine::Vector3& origin, const engine::Vector3& direction, 
 // Euler(x, y, z), each engine random in [−180, 180] degrees.
 engine::Quaternion RandomQuaternion();
 
-} // namespace PellkinTools::Core::Extensions::RandomX
+}  // namespace PellkinTools::Core::Extensions::RandomX

@@ -9,4 +9,4 @@ namespace PellkinTools::Core::Extensions::RectX {
 // the extent is centred on (x, y), the rectangle's position.
 engine::Vector2 GetRandomPosition(const engine::Rect& rect);
 
-} // namespace PellkinTools::Core::Extensions::RectX
+}  // namespace PellkinTools::Core::Extensions::RectX

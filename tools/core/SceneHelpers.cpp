@@ -38,4 +38,4 @@ engine::Component* ComponentX::CopyFieldsOf(engine::Component* comp, const engin
     return comp;
 }
 
-} // namespace PellkinTools::Core::Extensions
+}  // namespace PellkinTools::Core::Extensions

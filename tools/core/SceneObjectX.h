@@ -47,4 +47,4 @@ T* FindClosestObjectsOfType(const engine::Vector3& center) {
     return closest;
 }
 
-} // namespace PellkinTools::Core::Extensions::SceneObjectX
+}  // namespace PellkinTools::Core::Extensions::SceneObjectX

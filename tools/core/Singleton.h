@@ -209,4 +209,4 @@ void Singleton<T>::EstablishInternal(engine::Ref<T> instance, engine::Ref<engine
     }
 }
 
-} // namespace PellkinTools::Core::DesignPatterns
+}  // namespace PellkinTools::Core::DesignPatterns

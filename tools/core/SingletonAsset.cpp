@@ -28,7 +28,7 @@ const std::optional<std::string>* FilenameOf(const engine::TypeInfo& type) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void SingletonAsset<void>::Register(const engine::TypeInfo& (*type)(), const SingletonAssetAttribute* attribute) {
     Entry entry{type, std::nullopt};
@@ -49,4 +49,4 @@ void SingletonAsset<void>::LoadAll() {
 
 TOLM_STARTUP_HOOK(LoadSingletonAssets) { SingletonAsset<>::LoadAll(); }
 
-} // namespace PellkinTools::Core::DesignPatterns
+}  // namespace PellkinTools::Core::DesignPatterns

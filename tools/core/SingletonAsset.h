@@ -88,4 +88,4 @@ private:
     }
 };
 
-} // namespace PellkinTools::Core::DesignPatterns
+}  // namespace PellkinTools::Core::DesignPatterns

@@ -20,4 +20,4 @@ void SingletonAutoInitialize<void>::CreateAll() {
 
 TOLM_STARTUP_HOOK(CreateLibrarySingletons) { SingletonAutoInitialize<>::CreateAll(); }
 
-} // namespace PellkinTools::Core::DesignPatterns
+}  // namespace PellkinTools::Core::DesignPatterns

@@ -58,4 +58,4 @@ protected:
     static inline engine::Ref<T> _instance;
 };
 
-} // namespace PellkinTools::Core::DesignPatterns
+}  // namespace PellkinTools::Core::DesignPatterns

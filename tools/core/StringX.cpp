@@ -27,7 +27,7 @@ std::string TwoDecimals(double value, int significant) {
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') digits += *p;
     const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-    int point = exponent + 1; // digits before the decimal point
+    int point = exponent + 1;  // digits before the decimal point
     const int keep = point + 2;
     if (keep < 0) return "";
     if (keep < static_cast<int>(digits.size())) {
@@ -63,7 +63,7 @@ std::string TwoDecimals(double value, int significant) {
 
 std::string Integer(std::int64_t value) { return value == 0 ? std::string() : std::to_string(value); }
 
-} // namespace
+}  // namespace
 
 std::string SeparateThousands(std::int64_t value, std::string_view separator) {
     const std::string digits = std::to_string(Magnitude(value));
@@ -116,4 +116,4 @@ std::string GetSuffix(int n) {
     return out;
 }
 
-} // namespace PellkinTools::Core::Extensions::StringX
+}  // namespace PellkinTools::Core::Extensions::StringX

@@ -42,4 +42,4 @@ std::string Format(std::string_view number);
 // below 1.
 std::string GetSuffix(int n);
 
-} // namespace PellkinTools::Core::Extensions::StringX
+}  // namespace PellkinTools::Core::Extensions::StringX

@@ -13,4 +13,4 @@ float TimeProgression(float startTime, float duration) {
     return engine::Clamp01(elapsed / duration);
 }
 
-} // namespace PellkinTools::Core::Extensions::TimeX
+}  // namespace PellkinTools::Core::Extensions::TimeX

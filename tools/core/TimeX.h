@@ -9,4 +9,4 @@ bool IsTimeUp(float startTime, float duration);
 // 1 once the start time is reached, else 0.
 float TimeProgression(float startTime, float duration);
 
-} // namespace PellkinTools::Core::Extensions::TimeX
+}  // namespace PellkinTools::Core::Extensions::TimeX

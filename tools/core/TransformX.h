@@ -31,4 +31,4 @@ void SafeDestroyChildrenOfType(engine::Transform& container, bool forceImmediate
     for (T* t : GetOnlyChildrenOfType<T>(container)) ObjectX::SafeDestroy(&t->Host(), forceImmediate);
 }
 
-} // namespace PellkinTools::Core::Extensions::TransformX
+}  // namespace PellkinTools::Core::Extensions::TransformX

@@ -47,7 +47,7 @@ void Set(R& r, engine::Vector2 v) {
         (Max ? r.offsetMax : r.offsetMin) = v;
     }
 }
-} // namespace detail
+}  // namespace detail
 
 template <class R>
 concept UiRectLike = detail::OffsetProperties<R> || detail::OffsetFields<R>;
@@ -73,4 +73,4 @@ void SetBottom(R& r, float v) {
     detail::Set<false>(r, {o.x, v});
 }
 
-} // namespace PellkinTools::Core::Extensions::UiRectX
+}  // namespace PellkinTools::Core::Extensions::UiRectX

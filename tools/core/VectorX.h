@@ -29,4 +29,4 @@ float Lerp(const engine::Vector2& interval, float value);
 // An engine random float in [range.x, range.y].
 float RandomRange(const engine::Vector2& range);
 
-} // namespace PellkinTools::Core::Extensions::VectorX
+}  // namespace PellkinTools::Core::Extensions::VectorX

@@ -19,4 +19,4 @@ void Level::SetActive(bool value) {
 TOLM_REFLECT(Level, "PellkinTools.LevelManager.Level") {}
 TOLM_REFLECT(TemplateLevel, "PellkinTools.LevelManager.TemplateLevel") {}
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

@@ -45,4 +45,4 @@ public:
     ~TemplateLevel() override = 0;
 };
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

@@ -6,4 +6,4 @@ TOLM_REFLECT(LevelData, "PellkinTools.LevelManager.LevelData") {
     t.Field<&LevelData::m_id>("m_id", engine::kSerializedField);
 }
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

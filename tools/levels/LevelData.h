@@ -65,4 +65,4 @@ private:
     engine::Ref<TemplateLevel> m_levelRef;
 };
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

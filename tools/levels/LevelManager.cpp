@@ -40,7 +40,7 @@ void LevelManager::AddLevel(sLoadingLevelInfos request) {
         return;
     }
     auto* copy = engine::World::Current().Clone(*asset);
-    if (!copy) return; // Clone said why
+    if (!copy) return;  // Clone said why
     try {
         copy->Load(request._onProgressLoad, request._onFinishLoad);
     } catch (...) {
@@ -89,4 +89,4 @@ TOLM_REFLECT(LevelManager, "PellkinTools.LevelManager.LevelManager") {
     t.Field<&LevelManager::m_levelSequence>("m_levelSequence", engine::kSerializedField);
 }
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

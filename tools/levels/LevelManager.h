@@ -102,4 +102,4 @@ private:
     engine::Ref<PellkinTools::LevelManager::LevelData> m_activeLevelData;
 };
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

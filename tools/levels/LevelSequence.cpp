@@ -24,7 +24,7 @@ LevelData* LoopedLevel(const LevelSequence& sequence, const std::vector<engine::
     return levels[resetIndex + (index - n) % (n - resetIndex)].Get();
 }
 
-} // namespace
+}  // namespace
 
 LevelData* LevelSequenceByLoop::GetLevel(int _index) { return LoopedLevel(*this, m_levelsData, m_resetIndex, _index); }
 
@@ -46,4 +46,4 @@ TOLM_REFLECT(LevelSequenceByLoopAndHub, "PellkinTools.LevelManager.LevelSequence
     t.Field<&LevelSequenceByLoopAndHub::m_resetIndex>("m_resetIndex", engine::kSerializedField);
 }
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

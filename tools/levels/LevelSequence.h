@@ -57,4 +57,4 @@ private:
     int m_resetIndex = 0;
 };
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

@@ -75,7 +75,7 @@ LevelData* LevelSequenceByLoopAndStep::GetLevel(int _index) {
     if (raised < first.LevelMin()) raised += (first.LevelMin() - raised + steps - 1) / steps * steps;
     int index = static_cast<int>(raised);
     engine::Ref<LevelData> answer = first.GetLevel(index, m_seed);
-    m_cachedLevels.emplace(index, answer); // keeps an entry already there
+    m_cachedLevels.emplace(index, answer);  // keeps an entry already there
     return answer.Get();
 }
 
@@ -94,4 +94,4 @@ TOLM_REFLECT(LevelSequenceByLoopAndStep, "PellkinTools.LevelManager.LevelSequenc
     t.Field<&LevelSequenceByLoopAndStep::m_loops>("m_loops", engine::kSerializedField);
 }
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

@@ -74,8 +74,8 @@ private:
     engine::Ref<LevelData> m_defaultlevel;
     int m_seed = 0;
     std::vector<Loop> m_loops;
-    std::map<int, engine::Ref<LevelData>> m_cachedLevels; // run time only
-    engine::Ref<LevelData> m_cachedLevel;                 // run time only: the last answer
+    std::map<int, engine::Ref<LevelData>> m_cachedLevels;  // run time only
+    engine::Ref<LevelData> m_cachedLevel;                  // run time only: the last answer
 };
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

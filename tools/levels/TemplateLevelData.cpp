@@ -10,7 +10,7 @@ namespace PellkinTools::LevelManager {
 
 void TemplateLevelData::Load(std::function<void(float)> _onProgressLoadCallback,
                              std::function<void()> _onFinishLoadCallback) {
-    (void)_onProgressLoadCallback; // a spawn has no progress to report
+    (void)_onProgressLoadCallback;  // a spawn has no progress to report
     TemplateLevel* levelTemplate = m_levelRef.Get();
     LevelManager* manager = LevelManager::Instance();
     if (!levelTemplate || !manager) {
@@ -34,4 +34,4 @@ TOLM_REFLECT(TemplateLevelData, "PellkinTools.LevelManager.TemplateLevelData") {
     t.Field<&TemplateLevelData::m_levelRef>("m_levelRef", engine::kSerializedField);
 }
 
-} // namespace PellkinTools::LevelManager
+}  // namespace PellkinTools::LevelManager

@@ -16,7 +16,7 @@ constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
 }
 constexpr std::array<std::int8_t, 256> kDecode = MakeDecodeTable();
 
-} // namespace
+}  // namespace
 
 std::string Base64Encode(std::span<const std::uint8_t> bytes) {
     std::string out;
@@ -59,7 +59,7 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
             std::int8_t v = 0;
             if (k < symbols) {
                 v = kDecode[static_cast<unsigned char>(text[i + k])];
-                if (v < 0) return std::nullopt; // includes a stray "="
+                if (v < 0) return std::nullopt;  // includes a stray "="
             }
             group = (group << 6) | static_cast<std::uint32_t>(v);
         }
@@ -70,4 +70,4 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
     return out;
 }
 
-} // namespace PellkinTools::PrefsProperty
+}  // namespace PellkinTools::PrefsProperty

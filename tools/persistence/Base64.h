@@ -19,4 +19,4 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes);
 // last group are ignored.
 std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text);
 
-} // namespace PellkinTools::PrefsProperty
+}  // namespace PellkinTools::PrefsProperty

@@ -34,7 +34,7 @@ T Zero() {
     else
         return T{};
 }
-} // namespace detail
+}  // namespace detail
 
 // The store key and the value reported while it is absent.
 template <class T>
@@ -112,4 +112,4 @@ protected:
     virtual void PPSet(T value) = 0;
 };
 
-} // namespace PellkinTools::PrefsProperty
+}  // namespace PellkinTools::PrefsProperty

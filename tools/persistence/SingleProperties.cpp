@@ -39,7 +39,7 @@ std::int32_t HighHalf(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) >> 32));
 }
 
-} // namespace
+}  // namespace
 
 // --- native entries ---
 
@@ -134,4 +134,4 @@ TOLM_REFLECT_RECORD(Color, "PellkinTools.PrefsProperty.Color") {
     r.Field<&Color::defaultValue>("defaultValue");
 }
 
-} // namespace PellkinTools::PrefsProperty
+}  // namespace PellkinTools::PrefsProperty

@@ -139,4 +139,4 @@ protected:
     void PPSet(engine::Color value) override;
 };
 
-} // namespace PellkinTools::PrefsProperty
+}  // namespace PellkinTools::PrefsProperty

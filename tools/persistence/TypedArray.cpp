@@ -53,7 +53,7 @@ std::vector<Field> Decode(std::string_view key, std::string_view text, TypedArra
     return fields;
 }
 
-} // namespace
+}  // namespace
 
 std::string_view CodeName(TypedArrayCode code) {
     switch (code) {
@@ -112,4 +112,4 @@ std::vector<std::int32_t> DecodeInt32Array(std::string_view key, std::string_vie
 
 void LogCorrupt(std::string_view key) { engine::Log::Error("Corrupt preference file for " + std::string(key)); }
 
-} // namespace PellkinTools::PrefsProperty
+}  // namespace PellkinTools::PrefsProperty

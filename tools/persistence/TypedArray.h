@@ -60,4 +60,4 @@ std::vector<std::int32_t> DecodeInt32Array(std::string_view key, std::string_vie
 // The corrupt-entry message, for the layouts that report it too.
 void LogCorrupt(std::string_view key);
 
-} // namespace PellkinTools::PrefsProperty
+}  // namespace PellkinTools::PrefsProperty

@@ -48,7 +48,7 @@ TOLM_REFLECT(Beam, "Sandbox.Beam") {
 TOLM_SANDBOX_SCENE(effects, "A line and particles: a fountain, a beam to the pointer, sparks where it goes down") {
     Camera& camera = MakeCamera(world, {0, 0, -10}, {0, 0, 0.5f});
     camera.orthographic = true;
-    camera.orthographicSize = 6;
+    camera.orthographicHalfHeight = 6;
     camera.clearColor = {0.08f, 0.09f, 0.13f, 1};
 
     SceneObject& ground = MakeShape(world, "Ground", PrimitiveMesh::Cube, {0.25f, 0.27f, 0.33f, 1}, {0, -5.5f, 0.5f});

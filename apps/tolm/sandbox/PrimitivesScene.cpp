@@ -15,7 +15,7 @@ TOLM_SANDBOX_SCENE(primitives, "Lit primitives under a following camera, a scrol
 
     SceneObject& floor = MakeShape(world, "Floor", PrimitiveMesh::Plane, Color::white, {0, -0.6f, 4});
     floor.GetTransform().LocalScale({14, 1, 14});
-    Material& checker = *floor.Get<Renderer>()->SharedMaterial();
+    Material& checker = *floor.Get<Renderer>()->material;
     checker.baseMapFile = "sandbox/textures/checker.png";
     checker.baseMapScale = {7, 7};
     floor.Add<ScrollTexture>()->speed = {0, -0.15f};

@@ -70,7 +70,7 @@ SceneObject& MakeShape(World& world, std::string_view name, PrimitiveMesh mesh, 
     o.GetTransform().Position(position);
     Renderer* r = o.Add<Renderer>();
     r->mesh = mesh;
-    r->SharedMaterial(&MakeMaterial(world, color));
+    r->SetMaterial(&MakeMaterial(world, color));
     return o;
 }
 

@@ -105,7 +105,7 @@ TOLM_REFLECT(TouchView, "Sandbox.TouchView") {}
 TOLM_SANDBOX_SCENE(touch, "Mouse and touch: a disc per finger coloured by phase, a ring on the pointer") {
     Camera& camera = MakeCamera(world, {0, 0, -10}, {0, 0, 0.5f});
     camera.orthographic = true;
-    camera.orthographicSize = 6;
+    camera.orthographicHalfHeight = 6;
     camera.clearColor = {0.12f, 0.12f, 0.16f, 1};
     MakeLights(world, Vector3(0.3f, -0.5f, 1), 0.5f);
     world.CreateObject("Touches").Add<TouchView>();

@@ -5,6 +5,7 @@ foreach(step "${INPUT};${WORK_DIR}/first.json" "${WORK_DIR}/first.json;${WORK_DI
   list(GET step 0 in)
   list(GET step 1 out)
   execute_process(COMMAND ${TOLM} --headless --sandbox touch --frames 100 --input ${in} --record ${out}
+                          --data-dir ${WORK_DIR}/data-record
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "tolm failed (${status}): ${output}${errors}")

@@ -61,4 +61,4 @@ protected:
     }
 };
 
-} // namespace content_test
+}  // namespace content_test

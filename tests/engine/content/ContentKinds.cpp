@@ -66,4 +66,4 @@ TOLM_REFLECT(Links, "test.content.Links") {
     t.Field<&Links::doors>("doors");
 }
 
-} // namespace content_test
+}  // namespace content_test

@@ -50,7 +50,7 @@ public:
     std::vector<int> numbers;
     std::vector<Waypoint> route;
     std::vector<engine::Ref<engine::SceneObject>> targets;
-    int notSaved = 0; // registered without kSerializedField
+    int notSaved = 0;  // registered without kSerializedField
 };
 
 class Door : public engine::Component {
@@ -64,7 +64,7 @@ class Turret : public engine::Component {
     TOLM_CLASS(Turret, engine::Component)
 public:
     float range = 4;
-    engine::Ref<engine::SceneObject> bullet; // a template to fire
+    engine::Ref<engine::SceneObject> bullet;  // a template to fire
     engine::Ref<engine::Transform> muzzle;
 };
 
@@ -74,7 +74,7 @@ public:
     float gravity = -9.8f;
     std::string title;
     Mode mode = Mode::Idle;
-    engine::Ref<engine::SceneObject> enemy; // a template
+    engine::Ref<engine::SceneObject> enemy;  // a template
 };
 
 // A reference to each kind of target a field can declare.
@@ -89,4 +89,4 @@ public:
     std::vector<engine::Ref<Door>> doors;
 };
 
-} // namespace content_test
+}  // namespace content_test

@@ -11,8 +11,8 @@ using namespace engine;
 
 struct BadFile {
     const char* what;
-    std::map<std::string, std::string> files; // besides the good ones below
-    std::string load;                         // the file loaded
+    std::map<std::string, std::string> files;  // besides the good ones below
+    std::string load;                          // the file loaded
     // Every error, in order; "{path}" stands for the display name of
     // CONTENT/path.json. A line ending in "..." is compared up to there.
     std::vector<std::string> errors;
@@ -284,5 +284,5 @@ TEST_F(ContentTest, ReportsEveryProblemOfAFile) {
               }));
 }
 
-} // namespace
-} // namespace content_test
+}  // namespace
+}  // namespace content_test

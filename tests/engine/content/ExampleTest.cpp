@@ -96,5 +96,5 @@ TEST_F(CheckContentTest, MissingDirectoryIsAProblem) {
     EXPECT_FALSE(check.Ok());
 }
 
-} // namespace
-} // namespace content_test
+}  // namespace
+}  // namespace content_test

@@ -35,7 +35,7 @@ TEST_F(FieldValuesTest, EveryKindReadsAndSpawns) {
 
     EXPECT_TRUE(a.flag);
     EXPECT_EQ(a.count, -7);
-    EXPECT_EQ(a.big, 9007199254740993L); // not representable as a double
+    EXPECT_EQ(a.big, 9007199254740993L);  // not representable as a double
     EXPECT_EQ(a.speed, 2.5f);
     EXPECT_EQ(a.precise, 0.1);
     EXPECT_EQ(a.label, "h\xc3\xa9llo");
@@ -47,7 +47,7 @@ TEST_F(FieldValuesTest, EveryKindReadsAndSpawns) {
     EXPECT_EQ(a.area, Rect(1, 2, 3, 4));
     EXPECT_EQ(a.mode, Mode::Chase);
     EXPECT_EQ(a.stats.hp, 3);
-    EXPECT_EQ(a.stats.armour, 0.5f); // absent members keep the default
+    EXPECT_EQ(a.stats.armour, 0.5f);  // absent members keep the default
     EXPECT_EQ(a.stats.drops, (std::vector<int>{7, 8}));
     EXPECT_EQ(a.numbers, (std::vector<int>{3, 1, 2}));
     ASSERT_EQ(a.route.size(), 2u);
@@ -115,5 +115,5 @@ TEST_F(FieldValuesTest, AssetFields) {
     EXPECT_EQ(hard->mode, Mode::Flee);
 }
 
-} // namespace
-} // namespace content_test
+}  // namespace
+}  // namespace content_test

@@ -52,7 +52,7 @@ TEST_F(JsonSerializerTest, EveryValueReadsBackExactly) {
     k.label = "line\nbreak \xe2\x9c\x93";
     k.v3 = {1e-7f, -3.4e38f, 7.25f};
     k.turn = Quaternion::Euler(3, 6, 9);
-    ASSERT_NE(k.turn.Normalized(), k.turn); // a unit quaternion that normalising would change
+    ASSERT_NE(k.turn.Normalized(), k.turn);  // a unit quaternion that normalising would change
     k.tint = {0.1f, 0.2f, 0.3f, 0.4f};
     k.mode = Mode::Chase;
     k.stats = {1, 0.3f, {5, 6}};
@@ -65,7 +65,7 @@ TEST_F(JsonSerializerTest, EveryValueReadsBackExactly) {
     ASSERT_TRUE(JsonSerializer::Overwrite(back, *text, "save.json", errors)) << Texts(errors)[0];
     EXPECT_EQ(JsonSerializer::ToJson(back), text);
     EXPECT_EQ(back.speed, 0.1f);
-    EXPECT_EQ(back.turn, k.turn); // exactly, not re-normalised into another float
+    EXPECT_EQ(back.turn, k.turn);  // exactly, not re-normalised into another float
     EXPECT_EQ(back.big, k.big);
     EXPECT_EQ(back.label, k.label);
 }
@@ -166,5 +166,5 @@ TEST_F(JsonSerializerTest, RefusesWhatWouldNotReadBack) {
     }
 }
 
-} // namespace
-} // namespace content_test
+}  // namespace
+}  // namespace content_test

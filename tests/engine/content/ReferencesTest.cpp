@@ -167,5 +167,5 @@ TEST_F(ReferencesTest, InstanceAsRootAndNestedTwoDeep) {
     EXPECT_EQ(Child(*big, "Lead").Get<Links>()->object, &Child(*big, "Lead/Body/Eye"));
 }
 
-} // namespace
-} // namespace content_test
+}  // namespace
+}  // namespace content_test

@@ -72,5 +72,5 @@ TEST_F(ResourcesTest, NamesFilesRelativeToTheWorkingDirectoryWhenShorter) {
     EXPECT_EQ(name, "content/levels/Level03.json");
 }
 
-} // namespace
-} // namespace content_test
+}  // namespace
+}  // namespace content_test

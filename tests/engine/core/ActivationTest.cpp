@@ -41,8 +41,7 @@ protected:
 
 TEST_F(ActivationTest, SetActiveReachesTheHierarchyParentsFirstDepthFirst) {
     p->SetActive(false);
-    EXPECT_EQ(AllCalls(), (Journal{"P1:OnDisable", "P2:OnDisable", "C1:OnDisable", "G:OnDisable",
-                                   "C2:OnDisable"}));
+    EXPECT_EQ(AllCalls(), (Journal{"P1:OnDisable", "P2:OnDisable", "C1:OnDisable", "G:OnDisable", "C2:OnDisable"}));
     EXPECT_FALSE(g->ActiveInHierarchy());
     EXPECT_TRUE(g->ActiveSelf());
     Frames(2);
@@ -50,8 +49,7 @@ TEST_F(ActivationTest, SetActiveReachesTheHierarchyParentsFirstDepthFirst) {
 
     ClearCalls();
     p->SetActive(true);
-    EXPECT_EQ(AllCalls(), (Journal{"P1:OnEnable", "P2:OnEnable", "C1:OnEnable", "G:OnEnable",
-                                   "C2:OnEnable"}));
+    EXPECT_EQ(AllCalls(), (Journal{"P1:OnEnable", "P2:OnEnable", "C1:OnEnable", "G:OnEnable", "C2:OnEnable"}));
     ClearCalls();
     Frames(1);
     EXPECT_EQ(Calls({"OnCreate", "OnFirstFrame"}), Journal{});  // both happen once only
@@ -64,8 +62,8 @@ TEST_F(ActivationTest, AChildInactiveItselfStaysInactive) {
     ClearCalls();
     p->SetActive(false);
     p->SetActive(true);
-    EXPECT_EQ(AllCalls(), (Journal{"P1:OnDisable", "P2:OnDisable", "C2:OnDisable", "P1:OnEnable",
-                                   "P2:OnEnable", "C2:OnEnable"}));
+    EXPECT_EQ(AllCalls(),
+              (Journal{"P1:OnDisable", "P2:OnDisable", "C2:OnDisable", "P1:OnEnable", "P2:OnEnable", "C2:OnEnable"}));
     EXPECT_FALSE(c1->ActiveInHierarchy());
     EXPECT_FALSE(g->ActiveInHierarchy());
 
@@ -134,8 +132,8 @@ TEST_F(ActivationTest, FirstFrameWaitsUntilTheComponentIsEnabled) {
     ClearCalls();
     late.Enabled(true);
     Frames(1);
-    EXPECT_EQ(CallsOf("Late"), (Journal{"Late:OnEnable", "Late:OnFirstFrame", "Late:PhysicsStep",
-                                        "Late:Update", "Late:LateFrame"}));
+    EXPECT_EQ(CallsOf("Late"),
+              (Journal{"Late:OnEnable", "Late:OnFirstFrame", "Late:PhysicsStep", "Late:Update", "Late:LateFrame"}));
 }
 
 TEST_F(ActivationTest, ADisabledComponentIsCreatedButNotEnabledOnActivation) {

@@ -83,9 +83,9 @@ TEST_F(DestroyTest, DestroyFromInsideCallbacks) {
     });
     probe_test::At("B:Update", [&](Probe&) { DestroyNow(&c.Host()); });
     LogCapture log;
-    EXPECT_EQ(Frame(), (Journal{"A:PhysicsStep", "B:PhysicsStep", "C:PhysicsStep", "A:Update", "B:Update",
-                                "C:Update", "A:LateFrame", "B:LateFrame", "C:LateFrame", "A:OnDisable",
-                                "A:OnDestroy", "B:OnDisable", "B:OnDestroy", "C:OnDisable", "C:OnDestroy"}));
+    EXPECT_EQ(Frame(), (Journal{"A:PhysicsStep", "B:PhysicsStep", "C:PhysicsStep", "A:Update", "B:Update", "C:Update",
+                                "A:LateFrame", "B:LateFrame", "C:LateFrame", "A:OnDisable", "A:OnDestroy",
+                                "B:OnDisable", "B:OnDestroy", "C:OnDisable", "C:OnDestroy"}));
     EXPECT_EQ(log.CountOf(LogKind::Warning, "DestroyNow: 'C'"), 1);
     EXPECT_TRUE(TestScene().Roots().empty());
 }
@@ -109,8 +109,7 @@ TEST_F(DestroyTest, AComponentAloneGoesAndItsObjectStays) {
     Destroy(first);
     EXPECT_EQ(o.Components().size(), 2u);
     EXPECT_EQ(Frame(), (Journal{"First:PhysicsStep", "Second:PhysicsStep", "First:Update", "Second:Update",
-                                "First:LateFrame", "Second:LateFrame", "First:OnDisable",
-                                "First:OnDestroy"}));
+                                "First:LateFrame", "Second:LateFrame", "First:OnDisable", "First:OnDestroy"}));
     ASSERT_EQ(o.Components().size(), 1u);
     EXPECT_EQ(o.Get<Probe>()->label, "Second");
 }
@@ -189,8 +188,8 @@ TEST_F(DestroyTest, UnloadSceneDestroysItsRootsAtTheEndOfTheFrameButKeptAliveOne
 
     World().UnloadScene(TestScene());
     EXPECT_EQ(Frame(), (Journal{"Kept:PhysicsStep", "Child:PhysicsStep", "Gone:PhysicsStep", "Kept:Update",
-                                "Child:Update", "Gone:Update", "Kept:LateFrame", "Child:LateFrame",
-                                "Gone:LateFrame", "Gone:OnDisable", "Gone:OnDestroy"}));
+                                "Child:Update", "Gone:Update", "Kept:LateFrame", "Child:LateFrame", "Gone:LateFrame",
+                                "Gone:OnDisable", "Gone:OnDestroy"}));
     EXPECT_EQ(World().LoadedScenes(), std::vector<Scene*>{&World().KeepAliveScene()});
     EXPECT_EQ(World().FindAll<Probe>().size(), 2u);
     EXPECT_EQ(kept.Host().GetTransform().ChildCount(), 1);

@@ -3,10 +3,10 @@
 
 #include "engine/core/Event.h"
 
+#include <functional>
+
 #include "engine/core/World.h"
 #include "tests/support/TestWorld.h"
-
-#include <functional>
 
 namespace event_test {
 

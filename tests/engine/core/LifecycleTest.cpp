@@ -1,9 +1,8 @@
 // Creation, the first frame, the order of one frame, execution order,
 // exceptions in callbacks, quit and teardown.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "engine/core/World.h"
@@ -81,9 +80,8 @@ TEST_F(LifecycleTest, AddOnAnInactiveObjectWaitsForItsFirstActivation) {
     parent.SetActive(true);
     EXPECT_EQ(AllCalls(), (Journal{"Child:OnCreate", "Child:OnEnable"}));
     EXPECT_EQ(Calls({"OnFirstFrame"}).size(), 0u);
-    EXPECT_EQ(Frame(), (Journal{"Own:OnFirstFrame", "Child:OnFirstFrame", "Own:PhysicsStep",
-                                "Child:PhysicsStep", "Own:Update", "Child:Update", "Own:LateFrame",
-                                "Child:LateFrame"}));
+    EXPECT_EQ(Frame(), (Journal{"Own:OnFirstFrame", "Child:OnFirstFrame", "Own:PhysicsStep", "Child:PhysicsStep",
+                                "Own:Update", "Child:Update", "Own:LateFrame", "Child:LateFrame"}));
 
     // A second activation creates nothing again.
     ClearCalls();
@@ -107,8 +105,7 @@ TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsOnTheNextFrame) {
 
 TEST_F(LifecycleTest, FirstFrameRunsBeforeThePhysicsStepsOfItsFrame) {
     MakeProbe("A");
-    EXPECT_EQ(Frame(0.05), (Journal{"A:OnFirstFrame", "A:PhysicsStep", "A:PhysicsStep", "A:Update",
-                                    "A:LateFrame"}));
+    EXPECT_EQ(Frame(0.05), (Journal{"A:OnFirstFrame", "A:PhysicsStep", "A:PhysicsStep", "A:Update", "A:LateFrame"}));
 }
 
 TEST_F(LifecycleTest, ComponentsMadeInOnFirstFrameGetTheirsInTheSameFrame) {
@@ -118,8 +115,8 @@ TEST_F(LifecycleTest, ComponentsMadeInOnFirstFrameGetTheirsInTheSameFrame) {
         probe_test::At("B:OnFirstFrame", [this](Probe& b) { MakeProbe("C", &b.Host()); });
     });
     EXPECT_EQ(Frame(), (Journal{"A:OnFirstFrame", "B:OnCreate", "B:OnEnable", "B:OnFirstFrame", "C:OnCreate",
-                                "C:OnEnable", "C:OnFirstFrame", "A:Update", "B:Update", "C:Update",
-                                "A:LateFrame", "B:LateFrame", "C:LateFrame"}));
+                                "C:OnEnable", "C:OnFirstFrame", "A:Update", "B:Update", "C:Update", "A:LateFrame",
+                                "B:LateFrame", "C:LateFrame"}));
 }
 
 TEST_F(LifecycleTest, OneFrameRunsPhysicsThenUpdateThenRoutinesThenLateFrame) {
@@ -128,8 +125,8 @@ TEST_F(LifecycleTest, OneFrameRunsPhysicsThenUpdateThenRoutinesThenLateFrame) {
     a.StartRoutine(EveryFrame(&a));
     Frames(1);
     // Two steps are due: each runs PhysicsStep for all before the next.
-    EXPECT_EQ(Frame(0.04), (Journal{"A:PhysicsStep", "B:PhysicsStep", "A:PhysicsStep", "B:PhysicsStep",
-                                    "A:Update", "B:Update", "A:Routine", "A:LateFrame", "B:LateFrame"}));
+    EXPECT_EQ(Frame(0.04), (Journal{"A:PhysicsStep", "B:PhysicsStep", "A:PhysicsStep", "B:PhysicsStep", "A:Update",
+                                    "B:Update", "A:Routine", "A:LateFrame", "B:LateFrame"}));
 }
 
 TEST_F(LifecycleTest, ExecutionOrderThenCreationOrder) {
@@ -183,8 +180,8 @@ TEST_F(LifecycleTest, AnExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
     const Journal refA = CallsOf("A");
     const Journal refB = CallsOf("B");
 
-    for (const char* cb : {"OnCreate", "OnEnable", "OnFirstFrame", "PhysicsStep", "Update", "LateFrame",
-                           "OnDisable", "OnDestroy", "OnQuit"}) {
+    for (const char* cb : {"OnCreate", "OnEnable", "OnFirstFrame", "PhysicsStep", "Update", "LateFrame", "OnDisable",
+                           "OnDestroy", "OnQuit"}) {
         SCOPED_TRACE(cb);
         probe_test::ResetProbes();
         RebuildWorld();

@@ -2,9 +2,8 @@
 
 #include "engine/core/Log.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 
@@ -74,8 +73,8 @@ TEST_F(LogTest, EveryMessageIsCountedCapturedAndRaised) {
     ASSERT_EQ(heard.size(), 6u);
     EXPECT_EQ(heard[1].text, "careful [Save]");
     EXPECT_EQ(heard[1].kind, LogKind::Warning);
-    EXPECT_EQ(heard[0].stack, "");          // no stack for plain information
-    EXPECT_FALSE(heard[2].stack.empty());   // warnings and worse carry one
+    EXPECT_EQ(heard[0].stack, "");         // no stack for plain information
+    EXPECT_FALSE(heard[2].stack.empty());  // warnings and worse carry one
     EXPECT_EQ(heard[4].kind, LogKind::Exception);
 
     log.Clear();

@@ -1,10 +1,10 @@
 // Component lookups on an object and its hierarchy, and world-wide queries
 // over the loaded scenes.
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 #include "tests/support/TestWorld.h"
-
-#include <algorithm>
 
 namespace lookup_test {
 
@@ -41,7 +41,11 @@ std::vector<std::string> Names(const std::vector<Tag*>& tags) {
 class LookupTest : public TestWorld {
 protected:
     LookupTest()
-        : r(Make("R")), a(Make("A", &r)), a1(Make("A1", &a)), a2(Make("A2", &a)), a2x(Make("A2x", &a2)),
+        : r(Make("R")),
+          a(Make("A", &r)),
+          a1(Make("A1", &a)),
+          a2(Make("A2", &a)),
+          a2x(Make("A2x", &a2)),
           b(Make("B", &r)) {
         for (SceneObject* o : {&a, &a2, &a2x, &b}) o->Add<Tag>();
         a1.Add<SubTag>();

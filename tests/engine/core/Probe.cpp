@@ -44,9 +44,7 @@ Journal CallsOf(std::initializer_list<std::string_view> names) {
 
 void ClearCalls() { TheBoard().calls.clear(); }
 
-void ThrowIn(std::string_view name, std::string_view callback) {
-    TheBoard().throwAt.insert(Key(name, callback));
-}
+void ThrowIn(std::string_view name, std::string_view callback) { TheBoard().throwAt.insert(Key(name, callback)); }
 
 void At(std::string_view key, std::function<void(Probe&)> action) {
     TheBoard().actions.emplace(std::string(key), std::move(action));

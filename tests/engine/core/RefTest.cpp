@@ -1,9 +1,8 @@
 // Ref<T>: the weak handle's liveness, conversions and equality, and that a
 // handle from a torn-down world never names an object of a later one.
 
-#include "engine/core/Object.h"
-
 #include "engine/core/DataAsset.h"
+#include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "tests/support/TestWorld.h"
 

@@ -5,13 +5,13 @@
 
 #include "engine/core/Reflection.h"
 
-#include "engine/core/DataAsset.h"
-#include "engine/core/World.h"
-#include "tests/support/TestWorld.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "engine/core/DataAsset.h"
+#include "engine/core/World.h"
+#include "tests/support/TestWorld.h"
 
 namespace reflection_test {
 
@@ -55,9 +55,9 @@ class ReflBase : public Component {
     TOLM_CLASS(ReflBase, Component)
 public:
     int count = 1;
-    int scratch = 0;        // public, not serialized
-    Vector3 anchor;         // serialized, hidden
-    int written = 0;        // how often AfterFieldsWritten ran
+    int scratch = 0;  // public, not serialized
+    Vector3 anchor;   // serialized, hidden
+    int written = 0;  // how often AfterFieldsWritten ran
     void AfterFieldsWritten() override { ++written; }
     int Twice(int v) const { return 2 * v; }
 
@@ -229,8 +229,7 @@ TEST_F(ReflectionTest, BaseChainAndIsA) {
 TEST(Reflection, FieldsBaseFirstInDeclarationOrderWithFlags) {
     const TypeInfo& d = ReflDerived::StaticType();
     EXPECT_EQ(FieldNames(d), (std::vector<std::string>{"count", "scratch", "anchor", "m_punch", "title", "mood",
-                                                       "speed", "ratio", "big", "flag", "buddy", "outer",
-                                                       "stats"}));
+                                                       "speed", "ratio", "big", "flag", "buddy", "outer", "stats"}));
     EXPECT_EQ(d.OwnFields().size(), 9u);
     EXPECT_EQ(d.FindField("count"), ReflBase::StaticType().FindField("count"));
     EXPECT_EQ(d.FindField("nope"), nullptr);
@@ -253,12 +252,12 @@ TEST(Reflection, FieldsBaseFirstInDeclarationOrderWithFlags) {
         TypeKind kind;
         const char* typeName;
     };
-    for (const Kind& k : {Kind{"count", TypeKind::Int32, "int"}, Kind{"speed", TypeKind::Float, "float"},
-                          Kind{"ratio", TypeKind::Double, "double"}, Kind{"big", TypeKind::Int64, "long"},
-                          Kind{"title", TypeKind::String, "string"}, Kind{"anchor", TypeKind::Vector3, "Vector3"},
-                          Kind{"mood", TypeKind::Enum, "test.reflect.Mood"},
-                          Kind{"outer", TypeKind::Record, "test.reflect.Outer"},
-                          Kind{"stats", TypeKind::List, "List<test.reflect.Stats>"}}) {
+    for (const Kind& k :
+         {Kind{"count", TypeKind::Int32, "int"}, Kind{"speed", TypeKind::Float, "float"},
+          Kind{"ratio", TypeKind::Double, "double"}, Kind{"big", TypeKind::Int64, "long"},
+          Kind{"title", TypeKind::String, "string"}, Kind{"anchor", TypeKind::Vector3, "Vector3"},
+          Kind{"mood", TypeKind::Enum, "test.reflect.Mood"}, Kind{"outer", TypeKind::Record, "test.reflect.Outer"},
+          Kind{"stats", TypeKind::List, "List<test.reflect.Stats>"}}) {
         EXPECT_EQ(d.FindField(k.field)->type->kind, k.kind) << k.field;
         EXPECT_EQ(d.FindField(k.field)->type->name, k.typeName) << k.field;
     }

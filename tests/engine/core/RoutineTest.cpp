@@ -1,7 +1,6 @@
 // Routines: how they start, wait, nest, stop and fail.
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -19,9 +18,7 @@ class Runner : public Component {
 TOLM_REFLECT(Runner, "test.routine.Runner") {}
 
 // "what@frame"
-void Note(Steps* steps, const std::string& what) {
-    steps->push_back(what + "@" + std::to_string(Time::FrameCount()));
-}
+void Note(Steps* steps, const std::string& what) { steps->push_back(what + "@" + std::to_string(Time::FrameCount())); }
 
 // Sets a flag when the routine's frame is destroyed (it ended, was stopped,
 // or was dropped with its host).
@@ -127,8 +124,8 @@ struct WaitCase {
 
 TEST_F(RoutineTest, WaitSecondsFollowsTheTimeScaleAndUnscaledDoesNot) {
     const WaitCase cases[] = {
-        {1, 0.5f, false, 30}, {1, 0.1f, false, 6},  {1, 0.2f, false, 12}, {0.5f, 0.5f, false, 60},
-        {2, 0.5f, false, 15}, {1, 0.0f, false, 1},  {0.5f, 0.5f, true, 30}, {0, 0.3f, true, 18},
+            {1, 0.5f, false, 30}, {1, 0.1f, false, 6}, {1, 0.2f, false, 12},   {0.5f, 0.5f, false, 60},
+            {2, 0.5f, false, 15}, {1, 0.0f, false, 1}, {0.5f, 0.5f, true, 30}, {0, 0.3f, true, 18},
     };
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.timeScale << ", " << c.seconds << " s"
@@ -176,8 +173,8 @@ TEST_F(RoutineTest, WaitUntilChecksOnceAFrameFromTheNextFrame) {
 TEST_F(RoutineTest, AwaitingARoutineRunsItToItsEndFirst) {
     MakeHost().StartRoutine(Parent(&steps));
     Frames(4);
-    EXPECT_EQ(steps, (Steps{"parent begin@0", "child begin@0", "child end@2", "parent after child@2",
-                            "child begin@2", "child end@2", "parent after instant child@2", "parent end@3"}));
+    EXPECT_EQ(steps, (Steps{"parent begin@0", "child begin@0", "child end@2", "parent after child@2", "child begin@2",
+                            "child end@2", "parent after instant child@2", "parent end@3"}));
     EXPECT_EQ(World().RoutineCount(), 0u);
 }
 

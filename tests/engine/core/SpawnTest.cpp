@@ -159,16 +159,16 @@ protected:
         h.kind = Kind::Huge;
         h.Secret(7);
         h.scratch = 99;
-        h.object = &a1;                      // inside: an object
-        h.transform = &a.GetTransform();     // inside: a transform
-        h.other = aHolder;                   // inside: a component
+        h.object = &a1;                   // inside: an object
+        h.transform = &a.GetTransform();  // inside: a transform
+        h.other = aHolder;                // inside: a component
         h.others = {aHolder, outsideHolder, bHolder};
         h.slot.count = 5;
-        h.slot.target = &outside;            // outside: kept
+        h.slot.target = &outside;  // outside: kept
         h.slot.path = {&a1.GetTransform(), &outside.GetTransform()};
         h.slots.resize(2);
         h.slots[1].target = &b;
-        aHolder->other = rootHolder;         // a child pointing up at the root
+        aHolder->other = rootHolder;  // a child pointing up at the root
         aHolder->object = &outside;
     }
 
@@ -273,9 +273,9 @@ TEST_F(SpawnTest, CreationCallbacksRunInsideTheCallOnActiveCopiesOnly) {
     EXPECT_EQ(h->creates, 1);
     EXPECT_EQ(h->enables, 1);
     EXPECT_EQ(ah->creates, 1);
-    EXPECT_EQ(h->otherAtCreate, ah);              // re-pointed before OnCreate
-    EXPECT_EQ(ah->parentHolderAtCreate, h);       // the whole copy exists by then
-    EXPECT_EQ(bh->creates, 0);                    // inactive: waits for activation
+    EXPECT_EQ(h->otherAtCreate, ah);         // re-pointed before OnCreate
+    EXPECT_EQ(ah->parentHolderAtCreate, h);  // the whole copy exists by then
+    EXPECT_EQ(bh->creates, 0);               // inactive: waits for activation
     Child(*copy, 1).SetActive(true);
     EXPECT_EQ(bh->creates, 1);
 

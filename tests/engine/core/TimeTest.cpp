@@ -1,9 +1,8 @@
 // The clocks of a World: deltas, the time scale, frame count and the physics
 // step accumulator.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -38,7 +37,7 @@ TEST_F(TimeTest, DeltaIsClampedThenScaledAndUnscaledDeltaIsNot) {
         double delta;
     };
     const Case cases[] = {
-        {1.0 / 60, 1, 1.0 / 60}, {1.0, 1, 1.0 / 3}, {1.0, 0.5f, 1.0 / 6}, {0.1, 2, 0.2}, {1.0 / 60, 0, 0},
+            {1.0 / 60, 1, 1.0 / 60}, {1.0, 1, 1.0 / 3}, {1.0, 0.5f, 1.0 / 6}, {0.1, 2, 0.2}, {1.0 / 60, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame << " s at scale " << c.scale);

@@ -4,14 +4,14 @@
 
 #include "engine/core/Transform.h"
 
-#include "engine/core/World.h"
-#include "tests/engine/math/Near.h"
-#include "tests/support/TestWorld.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+
+#include "engine/core/World.h"
+#include "tests/engine/math/Near.h"
+#include "tests/support/TestWorld.h"
 
 namespace transform_test {
 
@@ -238,17 +238,50 @@ TEST_F(TransformTest, NonFiniteInputIsRefusedWithAWarning) {
     const Quaternion rotation = t.Rotation();
 
     const std::pair<const char*, std::function<void()>> writes[] = {
-            {"LocalPosition", [&] { t.LocalPosition({nan, 0, 0}); }},
-            {"Position", [&] { t.Position({0, inf, 0}); }},
-            {"LocalRotation", [&] { t.LocalRotation({0, 0, nan, 1}); }},
-            {"Rotation", [&] { t.Rotation({inf, 0, 0, 1}); }},
-            {"LocalScale", [&] { t.LocalScale({1, nan, 1}); }},
-            {"LocalEulerAngles", [&] { t.LocalEulerAngles({nan, 0, 0}); }},
-            {"SetLocalPose", [&] { t.SetLocalPose({0, 0, 0}, Quaternion::identity, {inf, 1, 1}); }},
-            {"SetPositionAndRotation", [&] { t.SetPositionAndRotation({nan, 0, 0}, Quaternion::identity); }},
-            {"Translate", [&] { t.Translate({0, 0, -inf}); }},
-            {"Up", [&] { t.Up({nan, 1, 0}); }},
-            {"Forward", [&] { t.Forward({0, 0, inf}); }},
+            {"LocalPosition",
+             [&] {
+                 t.LocalPosition({nan, 0, 0});
+             }},
+            {"Position",
+             [&] {
+                 t.Position({0, inf, 0});
+             }},
+            {"LocalRotation",
+             [&] {
+                 t.LocalRotation({0, 0, nan, 1});
+             }},
+            {"Rotation",
+             [&] {
+                 t.Rotation({inf, 0, 0, 1});
+             }},
+            {"LocalScale",
+             [&] {
+                 t.LocalScale({1, nan, 1});
+             }},
+            {"LocalEulerAngles",
+             [&] {
+                 t.LocalEulerAngles({nan, 0, 0});
+             }},
+            {"SetLocalPose",
+             [&] {
+                 t.SetLocalPose({0, 0, 0}, Quaternion::identity, {inf, 1, 1});
+             }},
+            {"SetPositionAndRotation",
+             [&] {
+                 t.SetPositionAndRotation({nan, 0, 0}, Quaternion::identity);
+             }},
+            {"Translate",
+             [&] {
+                 t.Translate({0, 0, -inf});
+             }},
+            {"Up",
+             [&] {
+                 t.Up({nan, 1, 0});
+             }},
+            {"Forward",
+             [&] {
+                 t.Forward({0, 0, inf});
+             }},
     };
     for (const auto& [what, write] : writes) {
         SCOPED_TRACE(what);

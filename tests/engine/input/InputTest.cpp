@@ -53,7 +53,7 @@ TEST_F(InputFixture, PointerDownHeldUpByFrameIncludingAPressWithinOneFrame) {
         EXPECT_EQ(Input::PointerWentUp(), e.up);
         EXPECT_EQ(Phases(Input::Touches()), e.touches);
         if (i == 2) {
-            EXPECT_EQ(Input::GetTouch(0).delta, Vector2(5, 0));
+            EXPECT_EQ(Input::TouchAt(0).delta, Vector2(5, 0));
             EXPECT_EQ(Input::PointerPosition(), Vector2(15, 20));
         }
     }
@@ -88,11 +88,11 @@ TEST_F(InputFixture, TwoFingersKeepTheirIdsAndPhasesAndThePointerIsTheFirst) {
         EXPECT_EQ(Input::PointerWentUp(), expected[i].up);
         EXPECT_EQ(Input::PointerPosition(), expected[i].pointer);
         if (i == 1) {
-            EXPECT_EQ(Input::GetTouch(0).delta, Vector2(2, 0));
-            EXPECT_EQ(Input::GetTouch(1).delta, Vector2(0, 0)); // zero in the frame it began
+            EXPECT_EQ(Input::TouchAt(0).delta, Vector2(2, 0));
+            EXPECT_EQ(Input::TouchAt(1).delta, Vector2(0, 0)); // zero in the frame it began
         }
         if (i == 2) {
-            EXPECT_EQ(Input::GetTouch(0).delta, Vector2(0, 1));
+            EXPECT_EQ(Input::TouchAt(0).delta, Vector2(0, 1));
         }
     }
     EXPECT_FALSE(Input::MouseButtonHeld(0)); // fingers are not the mouse
@@ -177,8 +177,8 @@ TEST(InputWithoutSystem, ReadsAsNoInputOnTheDefaultScreen) {
     engine::World world;
     world.MakeCurrent();
     EXPECT_FALSE(Input::PointerHeld());
-    EXPECT_EQ(Input::TouchCount(), 0);
-    EXPECT_EQ(Input::GetTouch(3).fingerId, 0);
+    EXPECT_TRUE(Input::Touches().empty());
+    EXPECT_EQ(Input::TouchAt(3).fingerId, 0);
     EXPECT_EQ(Screen::Height(), Screen::kDefaultHeight);
     EXPECT_EQ(InputSystem::Find(world), nullptr); // reading made nothing
 }

@@ -89,14 +89,14 @@ TEST_F(SdlInputTest, FingersGetSmallIdsAndAnIdIsNotReusedWhileItsTouchIsListed) 
     Finger(SDL_FINGERDOWN, 2000, 0.5f, 0.0f);
     Frames(1);
     EXPECT_EQ(Phases(Input::Touches()), "0B 1B");
-    EXPECT_EQ(Input::GetTouch(0).position, Vector2(50, 50));
-    EXPECT_EQ(Input::GetTouch(1).position, Vector2(100, 100));
+    EXPECT_EQ(Input::TouchAt(0).position, Vector2(50, 50));
+    EXPECT_EQ(Input::TouchAt(1).position, Vector2(100, 100));
 
     Finger(SDL_FINGERMOTION, 2000, 0.5f, 0.5f);
     Finger(SDL_FINGERUP, 1000, 0.25f, 0.5f);
     Frames(1);
     EXPECT_EQ(Phases(Input::Touches()), "0E 1M");
-    EXPECT_EQ(Input::GetTouch(1).delta, Vector2(0, -50));
+    EXPECT_EQ(Input::TouchAt(1).delta, Vector2(0, -50));
 
     Finger(SDL_FINGERDOWN, 3000, 0.1f, 0.1f); // 0 was lifted just now
     Frames(1);

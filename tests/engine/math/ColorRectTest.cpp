@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "tests/engine/math/Near.h"
-
-#include <gtest/gtest.h>
 
 namespace engine {
 namespace {
@@ -16,8 +16,7 @@ TEST(Rect, ContainsIsHalfOpen) {
         bool inside;
     } cases[] = {{{10, 20}, true},  {{39.99f, 59.99f}, true}, {{40, 30}, false},     {{20, 60}, false},
                  {{40, 60}, false}, {{9.99f, 30}, false},     {{25, 19.99f}, false}, {{25, 40}, true}};
-    for (const auto& c : cases)
-        EXPECT_EQ(r.Contains(c.p), c.inside) << c.p;
+    for (const auto& c : cases) EXPECT_EQ(r.Contains(c.p), c.inside) << c.p;
     // Neighbouring tiles never both claim the shared edge.
     const Rect right{40.0f, 20.0f, 30.0f, 40.0f};
     EXPECT_TRUE(right.Contains({40, 30}));
@@ -34,8 +33,8 @@ TEST(Rect, GeometryAndOverlap) {
     EXPECT_EQ(r.position(), Vector2(1.0f, 2.0f));
 
     EXPECT_TRUE(r.Overlaps(Rect(4.0f, 7.0f, 10.0f, 10.0f)));
-    EXPECT_TRUE(r.Overlaps(Rect(2.0f, 3.0f, 1.0f, 1.0f)));  // contained
-    EXPECT_FALSE(r.Overlaps(Rect(5.0f, 2.0f, 3.0f, 3.0f))); // shares an edge only
+    EXPECT_TRUE(r.Overlaps(Rect(2.0f, 3.0f, 1.0f, 1.0f)));   // contained
+    EXPECT_FALSE(r.Overlaps(Rect(5.0f, 2.0f, 3.0f, 3.0f)));  // shares an edge only
     EXPECT_FALSE(r.Overlaps(Rect(0.0f, 8.0f, 9.0f, 1.0f)));
 }
 
@@ -50,5 +49,5 @@ TEST(Color, ArithmeticAndInterpolation) {
     EXPECT_FALSE(Approximately(Color::red, Color(1.0f, 0.0f, 0.0f, 0.9f)));
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

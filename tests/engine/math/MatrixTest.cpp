@@ -1,9 +1,8 @@
-#include "engine/math/Matrix4x4.h"
-#include "tests/engine/math/Near.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "engine/math/Matrix4x4.h"
+#include "tests/engine/math/Near.h"
 
 namespace engine {
 namespace {
@@ -42,8 +41,8 @@ TEST(Matrix4x4, TrsMatchesQuaternionAndAppliesScaleFirst) {
 }
 
 TEST(Matrix4x4, InverseUndoesTransforms) {
-    const Matrix4x4 trs = Matrix4x4::TRS({3.0f, -1.0f, 10.0f}, Quaternion::Euler(20.0f, 135.0f, -40.0f),
-                                         {2.0f, 0.5f, 3.0f});
+    const Matrix4x4 trs =
+            Matrix4x4::TRS({3.0f, -1.0f, 10.0f}, Quaternion::Euler(20.0f, 135.0f, -40.0f), {2.0f, 0.5f, 3.0f});
     EXPECT_TRUE(Near(trs * trs.Inverse(), Matrix4x4::identity, 1e-5f));
     EXPECT_TRUE(Near(trs.Inverse() * trs, Matrix4x4::identity, 1e-5f));
     const Vector3 p{4.0f, 5.0f, -6.0f};
@@ -71,7 +70,7 @@ TEST(Matrix4x4, PerspectiveLooksAlongPlusZIntoGlClipSpace) {
         const Vector3 ndc = ToNdc(proj, {0, 0, d}, d);
         EXPECT_EQ(ndc.x, 0.0f);
         EXPECT_EQ(ndc.y, 0.0f);
-        EXPECT_GT(ndc.z, previous) << d; // depth grows with distance
+        EXPECT_GT(ndc.z, previous) << d;  // depth grows with distance
         EXPECT_LT(ndc.z, 1.0f) << d;
         previous = ndc.z;
     }
@@ -89,12 +88,12 @@ TEST(Matrix4x4, OrthographicMapsBoxToClipCube) {
         Vector3 view, ndc;
     } cases[] = {{{0, 0, 0.1f}, {0, 0, -1}},
                  {{4, 3, 50}, {1, 1, 1}},
-                 {{-4, -3, 25.05f}, {-1, -1, 0}}, // depth is linear
+                 {{-4, -3, 25.05f}, {-1, -1, 0}},  // depth is linear
                  {{2, 0, 10}, {0.5f, 0, 2.0f * (10.0f - 0.1f) / 49.9f - 1.0f}}};
     for (const auto& c : cases) {
         EXPECT_TRUE(Near(ToNdc(proj, c.view, 1.0f), c.ndc, 1e-5f)) << c.view;
     }
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

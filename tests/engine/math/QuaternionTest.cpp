@@ -1,10 +1,9 @@
 #include "engine/math/Quaternion.h"
 
-#include "tests/engine/math/Near.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "tests/engine/math/Near.h"
 
 namespace engine {
 namespace {
@@ -117,9 +116,8 @@ TEST(Quaternion, AngleAxisRoundTrip) {
 TEST(Quaternion, FromToRotation) {
     const struct {
         Vector3 from, to;
-    } cases[] = {{Vector3::right, Vector3::up},     {{1, 2, 3}, {-3, 0.5f, 2}},
-                 {Vector3::up, Vector3::up * 4.0f}, {Vector3::forward, Vector3::back},
-                 {Vector3::up, Vector3::down},      {{1, 1, 0}, {-1, -1, 0}},
+    } cases[] = {{Vector3::right, Vector3::up},     {{1, 2, 3}, {-3, 0.5f, 2}},   {Vector3::up, Vector3::up * 4.0f},
+                 {Vector3::forward, Vector3::back}, {Vector3::up, Vector3::down}, {{1, 1, 0}, {-1, -1, 0}},
                  {{0, 0, 1}, {1e-3f, 0, -1}},       {{0, 0, 1}, {0, 1e-5f, -1}}};
     for (const auto& c : cases) {
         const Quaternion q = Quaternion::FromToRotation(c.from, c.to);
@@ -138,9 +136,8 @@ TEST(Quaternion, FromToRotation) {
 TEST(Quaternion, LookRotationBasis) {
     const struct {
         Vector3 forward, up;
-    } cases[] = {{Vector3::forward, Vector3::up},  {Vector3::right, Vector3::up},
-                 {{1, -1, 2}, Vector3::up},        {{0, 0.2f, -1}, Vector3::up},
-                 {Vector3::forward, {0.3f, 1, 0}}, {{1, 1, 1}, Vector3::right}};
+    } cases[] = {{Vector3::forward, Vector3::up}, {Vector3::right, Vector3::up},    {{1, -1, 2}, Vector3::up},
+                 {{0, 0.2f, -1}, Vector3::up},    {Vector3::forward, {0.3f, 1, 0}}, {{1, 1, 1}, Vector3::right}};
     for (const auto& c : cases) {
         const Quaternion q = Quaternion::LookRotation(c.forward, c.up);
         SCOPED_TRACE(testing::Message() << "forward " << c.forward << " up " << c.up);
@@ -209,8 +206,7 @@ TEST(Quaternion, AngleAndRotateTowards) {
     const Quaternion b = Quaternion::Euler(0.0f, 100.0f, 0.0f);
     EXPECT_NEAR(Quaternion::Angle(a, b), 90.0f, 1e-3f);
     EXPECT_NEAR(Quaternion::Angle(a, Quaternion{-a.x, -a.y, -a.z, -a.w}), 0.0f, 1e-3f);
-    EXPECT_NEAR(Quaternion::Angle(Quaternion::identity, Quaternion::AngleAxis(270.0f, Vector3::up)), 90.0f,
-                1e-3f);
+    EXPECT_NEAR(Quaternion::Angle(Quaternion::identity, Quaternion::AngleAxis(270.0f, Vector3::up)), 90.0f, 1e-3f);
     EXPECT_TRUE(Near(Quaternion::RotateTowards(a, b, 30.0f), Quaternion::Euler(0.0f, 40.0f, 0.0f)));
     EXPECT_EQ(Quaternion::RotateTowards(a, b, 200.0f), b);
 }
@@ -223,5 +219,5 @@ TEST(Quaternion, ApproximatelyTreatsNegationAsEqual) {
     EXPECT_FALSE(IsFinite(Quaternion{0.0f, NAN, 0.0f, 1.0f}));
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

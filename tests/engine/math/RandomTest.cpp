@@ -1,10 +1,9 @@
 #include "engine/math/Random.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace engine {
@@ -12,8 +11,7 @@ namespace {
 
 std::vector<std::uint32_t> Draw(RandomGenerator& g, int n) {
     std::vector<std::uint32_t> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back(g.NextU32());
+    for (int i = 0; i < n; ++i) out.push_back(g.NextU32());
     return out;
 }
 
@@ -53,8 +51,7 @@ TEST(Random, IntRangeExcludesUpperBound) {
         ASSERT_LT(v, 3);
         ++counts[v];
     }
-    for (int n : counts)
-        EXPECT_NEAR(n, 10000, 500);
+    for (int n : counts) EXPECT_NEAR(n, 10000, 500);
 
     bool sawLow = false;
     for (int i = 0; i < 1000; ++i) {
@@ -65,8 +62,7 @@ TEST(Random, IntRangeExcludesUpperBound) {
     EXPECT_TRUE(sawLow);
     EXPECT_EQ(g.Range(4, 4), 4);
     EXPECT_EQ(g.Range(4, 1), 4);
-    for (int i = 0; i < 100; ++i)
-        ASSERT_LT(g.Range(INT_MIN, INT_MAX), INT_MAX);
+    for (int i = 0; i < 100; ++i) ASSERT_LT(g.Range(INT_MIN, INT_MAX), INT_MAX);
 }
 
 TEST(Random, FloatRangeCoversClosedInterval) {
@@ -86,7 +82,7 @@ TEST(Random, FloatRangeCoversClosedInterval) {
         const float v = g.Range(-2.5f, 7.0f);
         ASSERT_GE(v, -2.5f);
         ASSERT_LE(v, 7.0f);
-        const float r = g.Range(7.0f, -2.5f); // reversed bounds
+        const float r = g.Range(7.0f, -2.5f);  // reversed bounds
         ASSERT_GE(r, -2.5f);
         ASSERT_LE(r, 7.0f);
         const float tight = g.Range(0.1f, 0.1f + 1e-7f);
@@ -122,5 +118,5 @@ TEST(Random, SharedGeneratorIsReseedable) {
     EXPECT_EQ(&Random::Shared(), &Random::Shared());
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

@@ -1,13 +1,12 @@
 #include "engine/math/Scalar.h"
 
-#include "engine/math/Vector.h"
-#include "tests/engine/math/Near.h"
-
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
+
+#include "engine/math/Vector.h"
+#include "tests/engine/math/Near.h"
 
 namespace engine {
 namespace {
@@ -15,7 +14,7 @@ namespace {
 TEST(Scalar, ClampAndInterpolation) {
     EXPECT_EQ(Clamp(5.0f, 0.0f, 1.0f), 1.0f);
     EXPECT_EQ(Clamp(-5, 0, 3), 0);
-    EXPECT_EQ(Clamp(2, 5, 1), 5); // crossed bounds: lo wins
+    EXPECT_EQ(Clamp(2, 5, 1), 5);  // crossed bounds: lo wins
     EXPECT_EQ(Lerp(2.0f, 4.0f, 1.5f), 4.0f);
     EXPECT_EQ(LerpUnclamped(2.0f, 4.0f, 1.5f), 5.0f);
     EXPECT_EQ(InverseLerp(2.0f, 4.0f, 3.0f), 0.5f);
@@ -36,11 +35,9 @@ TEST(Scalar, RoundToIntSendsHalvesToEven) {
     const struct {
         float in;
         int out;
-    } cases[] = {{0.5f, 0},   {1.5f, 2},   {2.5f, 2},        {3.5f, 4},        {-0.5f, 0},
-                 {-1.5f, -2}, {-2.5f, -2}, {0.49f, 0},       {0.51f, 1},       {-0.51f, -1},
-                 {7.0f, 7},   {-7.0f, -7}, {1e10f, INT_MAX}, {-1e10f, INT_MIN}};
-    for (const auto& c : cases)
-        EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
+    } cases[] = {{0.5f, 0},  {1.5f, 2},  {2.5f, 2},    {3.5f, 4}, {-0.5f, 0},  {-1.5f, -2},      {-2.5f, -2},
+                 {0.49f, 0}, {0.51f, 1}, {-0.51f, -1}, {7.0f, 7}, {-7.0f, -7}, {1e10f, INT_MAX}, {-1e10f, INT_MIN}};
+    for (const auto& c : cases) EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
     EXPECT_EQ(RoundToInt(std::numeric_limits<float>::quiet_NaN()), 0);
 }
 
@@ -72,10 +69,8 @@ TEST(Scalar, RepeatWrapsIntoHalfOpenRange) {
 TEST(Scalar, PingPongBouncesBetweenZeroAndLength) {
     const struct {
         float t, out;
-    } cases[] = {{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 2.0f}, {3.0f, 1.0f},
-                 {4.0f, 0.0f}, {5.0f, 1.0f}, {-1.0f, 1.0f}};
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(PingPong(c.t, 2.0f), c.out) << c.t;
+    } cases[] = {{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 2.0f}, {3.0f, 1.0f}, {4.0f, 0.0f}, {5.0f, 1.0f}, {-1.0f, 1.0f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(PingPong(c.t, 2.0f), c.out) << c.t;
 }
 
 TEST(Scalar, DeltaAngleTakesTheShortWay) {
@@ -106,9 +101,9 @@ TEST(Scalar, SmoothDampConvergesWithoutOvershoot) {
     };
     const Case cases[] = {
             {0.0f, 10.0f, 0.0f, 0.3f, 1.0f / 60.0f},   {5.0f, -5.0f, 0.0f, 0.1f, 1.0f / 30.0f},
-            {0.0f, 10.0f, -20.0f, 0.5f, 1.0f / 60.0f}, // starts moving away
-            {0.0f, 10.0f, 0.0f, 0.05f, 1.0f},          // one huge step would overshoot
-            {0.0f, 1.0f, 50.0f, 0.2f, 1.0f / 60.0f},   // fast start towards target
+            {0.0f, 10.0f, -20.0f, 0.5f, 1.0f / 60.0f},  // starts moving away
+            {0.0f, 10.0f, 0.0f, 0.05f, 1.0f},           // one huge step would overshoot
+            {0.0f, 1.0f, 50.0f, 0.2f, 1.0f / 60.0f},    // fast start towards target
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " -> " << c.target << " v0 " << c.velocity << " T "
@@ -162,5 +157,5 @@ TEST(Scalar, SmoothDampVectorsFollowTheSameSpring) {
     EXPECT_EQ(v, Vector3::zero);
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

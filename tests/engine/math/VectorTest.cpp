@@ -1,11 +1,10 @@
 #include "engine/math/Vector.h"
 
-#include "tests/engine/math/Near.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
+
+#include "tests/engine/math/Near.h"
 
 namespace engine {
 namespace {
@@ -73,8 +72,7 @@ TEST(Vector, LengthLimitsAndSteps) {
     EXPECT_EQ(Vector3::ClampMagnitude(Vector3(1.0f, 1.0f, 0.0f), 5.0f), Vector3(1.0f, 1.0f, 0.0f));
     EXPECT_EQ(Vector2::ClampMagnitude(Vector2(3.0f, 4.0f), 0.0f), Vector2::zero);
 
-    EXPECT_TRUE(Near(Vector3::MoveTowards(Vector3::zero, Vector3(10.0f, 0.0f, 0.0f), 3.0f),
-                     Vector3(3.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(Near(Vector3::MoveTowards(Vector3::zero, Vector3(10.0f, 0.0f, 0.0f), 3.0f), Vector3(3.0f, 0.0f, 0.0f)));
     EXPECT_EQ(Vector3::MoveTowards(Vector3::zero, Vector3::one, 10.0f), Vector3::one);
     EXPECT_EQ(Vector2::MoveTowards(Vector2::one, Vector2::one, 0.0f), Vector2::one);
 
@@ -99,5 +97,5 @@ TEST(Vector, ApproximatelyAndFinite) {
     EXPECT_FALSE(IsFinite(Vector4(0.0f, 0.0f, 0.0f, nan)));
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

@@ -35,10 +35,10 @@ TEST_F(BodyTest, AFallingBoxLandsOnTheFloorWithOneCollisionBegin) {
     EXPECT_EQ(hit.ownCollider, box.Host().Get<Collider>());
     ASSERT_FALSE(hit.contacts.empty());
     for (const ContactPoint& p : hit.contacts) {
-        EXPECT_NEAR(p.normal.y, 1, 1e-3f); // from the floor towards the box
-        EXPECT_NEAR(p.point.y, 0, 0.15f);  // within one step's fall of the surface
+        EXPECT_NEAR(p.normal.y, 1, 1e-3f);  // from the floor towards the box
+        EXPECT_NEAR(p.point.y, 0, 0.15f);   // within one step's fall of the surface
     }
-    EXPECT_LT(hit.relativeVelocity.y, -5); // about √(2 g 2.5 m)
+    EXPECT_LT(hit.relativeVelocity.y, -5);  // about √(2 g 2.5 m)
     ASSERT_EQ(floorLog->begins.size(), 1u);
     EXPECT_EQ(floorLog->begins[0].rigidBody, &box);
     EXPECT_NEAR(floorLog->begins[0].contacts[0].normal.y, -1, 1e-3f);
@@ -50,7 +50,7 @@ TEST_F(BodyTest, AKinematicBodyFollowsItsTransformAndPushesDynamicBodies) {
     RigidBody& pusher = DynamicBox("Pusher", {0, 0.5f, 0});
     pusher.isKinematic = true;
     Steps(1);
-    EXPECT_EQ(pusher.Velocity(), Vector3::zero); // made where it stands, not moved there
+    EXPECT_EQ(pusher.Velocity(), Vector3::zero);  // made where it stands, not moved there
     Steps(4);
 
     for (int i = 1; i <= 60; ++i) {
@@ -58,14 +58,14 @@ TEST_F(BodyTest, AKinematicBodyFollowsItsTransformAndPushesDynamicBodies) {
         Steps(1);
         ASSERT_NEAR(pusher.Position().x, 0.05f * static_cast<float>(i), 1e-5f);
     }
-    EXPECT_NEAR(pusher.Position().y, 0.5f, 1e-5f);        // no gravity on a kinematic body
-    EXPECT_GT(pushed.HostTransform().Position().x, 3.9f); // ahead of the pusher, not through it
+    EXPECT_NEAR(pusher.Position().y, 0.5f, 1e-5f);         // no gravity on a kinematic body
+    EXPECT_GT(pushed.HostTransform().Position().x, 3.9f);  // ahead of the pusher, not through it
 }
 
 TEST_F(BodyTest, EachForceKindChangesVelocityByItsRule) {
     struct Case {
         ForceKind kind;
-        float expected; // z velocity after one 0.02 s step, for 4 units on a 2 kg body
+        float expected;  // z velocity after one 0.02 s step, for 4 units on a 2 kg body
     } cases[] = {
             {ForceKind::Force, 4.0f / 2 * 0.02f},
             {ForceKind::Acceleration, 4.0f * 0.02f},
@@ -108,7 +108,7 @@ TEST_F(BodyTest, CollidersOnDescendantsWithoutBodiesFormTheBodysShape) {
     RigidBody& body = *parent.Add<RigidBody>();
     SceneObject& left = Box("Left", {-1, 3, 0}, {1, 1, 1}, &parent);
     SceneObject& right = Box("Right", {1, 3, 0}, {1, 1, 1}, &parent);
-    SceneObject& loose = Box("Loose", {1, 5, 0}, {1, 1, 1}, &right); // its own body: not in the shape
+    SceneObject& loose = Box("Loose", {1, 5, 0}, {1, 1, 1}, &right);  // its own body: not in the shape
     RigidBody& looseBody = *loose.Add<RigidBody>();
 
     Steps(150);
@@ -212,7 +212,7 @@ TEST_F(BodyTest, ADeactivatedObjectLeavesTheWorldAndComesBack) {
     SceneObject& floor = Floor();
     auto* floorLog = floor.Add<MessageLog>();
     RigidBody& box = DynamicBox("Box", {0, 0.5f, 0});
-    Steps(120); // asleep on the floor by now
+    Steps(120);  // asleep on the floor by now
     ASSERT_TRUE(box.Sleeping());
 
     box.Host().SetActive(false);
@@ -242,7 +242,7 @@ TEST_F(BodyTest, CodeThatMovesADynamicBodysTransformTeleportsIt) {
     Steps(1);
     EXPECT_NEAR(box.Position().x, 5, 1e-5f);
     EXPECT_NEAR(box.Position().y, 20, 0.1f);
-    EXPECT_LT(box.Velocity().y, velocity.y); // kept, and still falling
+    EXPECT_LT(box.Velocity().y, velocity.y);  // kept, and still falling
 }
 
 TEST_F(BodyTest, DestroyingABodyTakesItOutOfTheWorld) {
@@ -256,5 +256,5 @@ TEST_F(BodyTest, DestroyingABodyTakesItOutOfTheWorld) {
     EXPECT_EQ(Physics().CastRay({0, 10, 0}, Vector3::down)->collider->Name(), "Floor");
 }
 
-} // namespace
-} // namespace physics_test
+}  // namespace
+}  // namespace physics_test

@@ -55,5 +55,5 @@ TEST_F(DeterminismTest, TwoRunsOfTheSameSceneGiveTheSamePosesAtEveryStep) {
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "step " << i;
 }
 
-} // namespace
-} // namespace physics_test
+}  // namespace
+}  // namespace physics_test

@@ -32,7 +32,7 @@ TEST_F(JointTest, ARagdollHeldKinematicStaysAndReleasedFallsInOnePiece) {
     for (Joint* j : doll.joints) {
         RigidBody* a = j->Host().Get<RigidBody>();
         RigidBody* b = j->otherBody.Get();
-        float limit = 2; // fixed
+        float limit = 2;  // fixed
         if (auto* c = dynamic_cast<CharacterJoint*>(j)) limit = c->swingLimit1 + c->twistLimit;
         if (auto* h = dynamic_cast<HingeJoint*>(j)) limit = h->upperLimit;
         rests.push_back({j, a, b,
@@ -100,5 +100,5 @@ TEST_F(JointTest, AJointLetsGoWhileABodyIsOutAndHoldsAgainWhenItComesBack) {
     EXPECT_EQ(log.CountOf(LogKind::Warning, "no rigid body"), 1);
 }
 
-} // namespace
-} // namespace physics_test
+}  // namespace
+}  // namespace physics_test

@@ -25,7 +25,7 @@ TEST_F(MessagesTest, ATriggerRaisesBeginOnceAndStayEveryStepWhileABodyIsInside) 
     std::vector<std::int64_t> steps;
     triggerLog->action = [&](const std::string&, Collider&) { steps.push_back(Physics().StepCount()); };
 
-    Steps(250); // 5 m at 1 m/s: in at y = 1.5, out at y = −1.5
+    Steps(250);  // 5 m at 1 m/s: in at y = 1.5, out at y = −1.5
 
     EXPECT_EQ(triggerLog->Count("TriggerBegin:Mover"), 1);
     EXPECT_EQ(triggerLog->Count("TriggerEnd:Mover"), 1);
@@ -84,7 +84,7 @@ TEST_F(MessagesTest, HandlersMayDestroyOrDisableWhatTheyTouch) {
         EXPECT_NEAR(b.HostTransform().Position().y, 0.5f, 0.02f);
         if (act == Act::DisableOther) {
             EXPECT_FALSE(floorA.ActiveInHierarchy());
-            EXPECT_LT(a.HostTransform().Position().y, 0); // its floor is gone
+            EXPECT_LT(a.HostTransform().Position().y, 0);  // its floor is gone
         }
     }
 }
@@ -111,8 +111,8 @@ TEST_F(MessagesTest, ASubclassOfAnEngineColliderGetsMessages) {
     EXPECT_GT(box->stays, 0);
 }
 
-} // namespace
+}  // namespace
 
 TOLM_REFLECT(ListeningBox, "test.physics.ListeningBox") {}
 
-} // namespace physics_test
+}  // namespace physics_test

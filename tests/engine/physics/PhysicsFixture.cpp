@@ -51,4 +51,4 @@ PhysicsTest::Ragdoll PhysicsTest::MakeRagdoll(Vector3 at, bool kinematic, SceneO
     return r;
 }
 
-} // namespace physics_test
+}  // namespace physics_test

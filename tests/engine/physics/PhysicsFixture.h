@@ -89,4 +89,4 @@ protected:
     Ragdoll MakeRagdoll(engine::Vector3 at, bool kinematic, engine::SceneObject* parent = nullptr);
 };
 
-} // namespace physics_test
+}  // namespace physics_test

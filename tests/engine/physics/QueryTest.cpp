@@ -28,7 +28,7 @@ TEST_F(QueryTest, ARayStopsAtTheNearestColliderOnItsLayers) {
         LayerMask mask;
         float length;
         bool triggers;
-        const char* expected; // nullptr: no hit
+        const char* expected;  // nullptr: no hit
         float distance;
     } cases[] = {
             {kAllLayers, 100, false, "Near", 1.5f},
@@ -92,7 +92,7 @@ TEST_F(QueryTest, ChangingALayerAtRunTimeChangesWhatRaysAndContactsSee) {
     EXPECT_EQ(Physics().CastRay({0, 5, 0}, Vector3::down, 100, 1u << 10)->collider->Name(), "Box");
     Steps(30);
     EXPECT_EQ(log->Count("CollisionEnd:Floor"), 1);
-    EXPECT_LT(box.HostTransform().Position().y, -0.5f); // through the floor
+    EXPECT_LT(box.HostTransform().Position().y, -0.5f);  // through the floor
 
     box.Host().Layer(0);
     box.HostTransform().Position({0, 2, 0});
@@ -101,5 +101,5 @@ TEST_F(QueryTest, ChangingALayerAtRunTimeChangesWhatRaysAndContactsSee) {
     EXPECT_NEAR(box.HostTransform().Position().y, 0.5f, 0.02f);
 }
 
-} // namespace
-} // namespace physics_test
+}  // namespace
+}  // namespace physics_test

@@ -61,7 +61,7 @@ TEST_F(RobustnessTest, NonFiniteInputIsRefusedWithOneWarningAndTheBodyCarriesOn)
         EXPECT_EQ(body.Velocity(), velocity);
         Steps(5);
         EXPECT_TRUE(IsFinite(body.HostTransform().Position()));
-        EXPECT_LT(body.Position().y, position.y); // still falling
+        EXPECT_LT(body.Position().y, position.y);  // still falling
         DestroyNow(&body.Host());
     }
 }
@@ -77,7 +77,7 @@ TEST_F(RobustnessTest, ABodyWhoseBoundsOutgrowBulletIsReportedAndKept) {
     EXPECT_EQ(body.HostTransform().Position(), before);
     EXPECT_EQ(body.Velocity(), Vector3::zero);
     Steps(10);
-    EXPECT_LT(body.HostTransform().Position().y, before.y); // simulated again
+    EXPECT_LT(body.HostTransform().Position().y, before.y);  // simulated again
 }
 
 TEST_F(RobustnessTest, ALongFrameRunsABoundedNumberOfSteps) {
@@ -89,5 +89,5 @@ TEST_F(RobustnessTest, ALongFrameRunsABoundedNumberOfSteps) {
     EXPECT_LE(ran, World::kMaxPhysicsSteps);
 }
 
-} // namespace
-} // namespace physics_test
+}  // namespace
+}  // namespace physics_test

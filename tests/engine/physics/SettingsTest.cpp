@@ -75,5 +75,5 @@ TEST_F(SettingsTest, TheShippedSettingsLoad) {
     EXPECT_TRUE(settings) << (errors.empty() ? "" : errors[0].Text());
 }
 
-} // namespace
-} // namespace physics_test
+}  // namespace
+}  // namespace physics_test

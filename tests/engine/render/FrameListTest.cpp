@@ -18,7 +18,7 @@ TEST_F(SceneFixture, EachCameraDrawsOnlyTheLayersOfItsCullingMask) {
     UseScreen(100, 100);
     Camera& all = MakeCamera();
     Camera& noEnemies = MakeCamera();
-    noEnemies.depth = 1;
+    noEnemies.drawOrder = 1;
     noEnemies.cullingMask = ~(1 << 9);
     MakeShape(PrimitiveMesh::Cube, Color::red, {}, 0);
     MakeShape(PrimitiveMesh::Sphere, Color::blue, {}, 9);
@@ -42,8 +42,8 @@ TEST_F(SceneFixture, OpaqueSurfacesGroupByMeshAndBlendedOnesGoFarToNear) {
     MakeShape(PrimitiveMesh::Sphere, {0, 0, 1, 1});
     Renderer& near = MakeShape(PrimitiveMesh::Quad, {1, 1, 1, 0.5f}, {0, 0, 1});
     Renderer& far = MakeShape(PrimitiveMesh::Quad, {0, 0, 0, 0.5f}, {0, 0, 5});
-    near.SharedMaterial()->blend = MaterialBlend::Alpha;
-    far.SharedMaterial()->blend = MaterialBlend::Additive;
+    near.material->blend = MaterialBlend::Alpha;
+    far.material->blend = MaterialBlend::Additive;
 
     const FrameList& frame = Render().Gather();
     const RenderPass& pass = frame.passes.at(0);
@@ -100,8 +100,8 @@ TEST_F(SceneFixture, ALineShowsWithTwoPointsAndHidesWhenSwitchedOff) {
 TEST_F(SceneFixture, AnOwnMaterialChangesThatRendererAlone) {
     Renderer& a = MakeShape(PrimitiveMesh::Cube, Color::red);
     Renderer& b = MakeShape(PrimitiveMesh::Cube, Color::red);
-    Material* shared = a.SharedMaterial();
-    b.SharedMaterial(shared);
+    Material* shared = a.material.Get();
+    b.SetMaterial(shared);
 
     Material& own = a.OwnMaterial();
     EXPECT_NE(&own, shared);
@@ -125,7 +125,7 @@ TEST_F(SceneFixture, AnOwnMaterialChangesThatRendererAlone) {
     }
 
     Ref<Material> ownRef = &own;
-    a.SharedMaterial(shared); // a new shared material drops the copy
+    a.SetMaterial(shared); // a new shared material drops the copy
     EXPECT_FALSE(a.HasOwnMaterial());
     Frames(1);
     EXPECT_EQ(ownRef, nullptr);

@@ -78,7 +78,7 @@ TEST_F(GlRenderTest, AScrolledBaseMapOffsetMovesTheTexture) {
 
     Camera& camera = Eye();
     camera.orthographic = true;
-    camera.orthographicSize = 0.5f;
+    camera.orthographicHalfHeight = 0.5f;
     Renderer& quad = MakeShape(PrimitiveMesh::Quad, Color::white);
     Material& material = quad.OwnMaterial();
     material.baseMap = texture;
@@ -94,7 +94,7 @@ TEST_F(GlRenderTest, AScrolledBaseMapOffsetMovesTheTexture) {
     EXPECT_TRUE(Near(PixelAt(Draw(), left, kMid), Color::green));
     EXPECT_TRUE(Near(PixelAt(Draw(), right, kMid), Color::red));
     // The shared material is untouched, so another renderer of it stays plain.
-    EXPECT_EQ(quad.SharedMaterial()->baseMap, nullptr);
+    EXPECT_EQ(quad.material->baseMap, nullptr);
 }
 
 TEST_F(GlRenderTest, ALineAndParticlesDraw) {
@@ -128,7 +128,7 @@ TEST_F(GlRenderTest, AScreenshotIsAnOpaquePngTheRightWayUp) {
     Camera& camera = Eye();
     camera.clearColor = {0, 0, 1, 0}; // a transparent clear must still come out opaque
     camera.orthographic = true;
-    camera.orthographicSize = 1;
+    camera.orthographicHalfHeight = 1;
     Renderer& top = MakeShape(PrimitiveMesh::Quad, Color::red, {0, 0.5f, 0});
     top.HostTransform().LocalScale({2, 1, 1});
     std::filesystem::path file = DataDir() / "shot.png";

@@ -29,25 +29,25 @@ TEST_F(ParticleTest, BurstThenRateForTheDurationThenTheLastParticlesDie) {
     p.rate = 30;
     p.duration = 0.5f;
     p.lifetime = 1;
-    EXPECT_FALSE(p.IsPlaying());
+    EXPECT_FALSE(p.Playing());
     p.Play();
-    EXPECT_EQ(p.ParticleCount(), 5); // the burst comes at once
-    EXPECT_TRUE(p.IsEmitting());
+    EXPECT_EQ(p.AliveCount(), 5); // the burst comes at once
+    EXPECT_TRUE(p.Emitting());
     Seconds(0.5);
-    EXPECT_EQ(p.ParticleCount(), 5 + 15);
-    EXPECT_FALSE(p.IsEmitting());
-    EXPECT_TRUE(p.IsPlaying());
+    EXPECT_EQ(p.AliveCount(), 5 + 15);
+    EXPECT_FALSE(p.Emitting());
+    EXPECT_TRUE(p.Playing());
     Seconds(0.55); // the burst has died, the last of the rate not yet
-    EXPECT_GT(p.ParticleCount(), 0);
-    EXPECT_LT(p.ParticleCount(), 15);
+    EXPECT_GT(p.AliveCount(), 0);
+    EXPECT_LT(p.AliveCount(), 15);
     Seconds(0.5);
-    EXPECT_EQ(p.ParticleCount(), 0);
-    EXPECT_FALSE(p.IsPlaying());
+    EXPECT_EQ(p.AliveCount(), 0);
+    EXPECT_FALSE(p.Playing());
 }
 
 TEST_F(ParticleTest, StopEndsEmissionButNotTheParticlesAndLoopingBurstsEveryCycle) {
     ParticleEffect& p = MakeEffect(true); // plays when created (its burst was 0 then)
-    EXPECT_TRUE(p.IsEmitting());
+    EXPECT_TRUE(p.Emitting());
     p.looping = true;
     p.duration = 0.25f;
     p.burst = 4;
@@ -55,13 +55,13 @@ TEST_F(ParticleTest, StopEndsEmissionButNotTheParticlesAndLoopingBurstsEveryCycl
     p.lifetime = 10;
     p.Play(); // restarts the cycle with its burst
     Seconds(1.0);
-    EXPECT_EQ(p.ParticleCount(), 4 + 4 * 4);
+    EXPECT_EQ(p.AliveCount(), 4 + 4 * 4);
     p.Stop();
     Seconds(1.0);
-    EXPECT_EQ(p.ParticleCount(), 20);
-    EXPECT_FALSE(p.IsEmitting());
+    EXPECT_EQ(p.AliveCount(), 20);
+    EXPECT_FALSE(p.Emitting());
     p.Clear();
-    EXPECT_FALSE(p.IsPlaying());
+    EXPECT_FALSE(p.Playing());
 }
 
 TEST_F(ParticleTest, ParticlesFlyFallAndFadeAsConfigured) {
@@ -76,7 +76,7 @@ TEST_F(ParticleTest, ParticlesFlyFallAndFadeAsConfigured) {
     p.startSize = 2;
     p.endSizeScale = 0.5f;
     p.Emit(1);
-    p.Simulate(1.0f);
+    p.Advance(1.0f);
     const ParticleEffect::Particle& q = p.Particles()[0];
     EXPECT_NEAR(q.position.x, 1, 1e-4f);
     EXPECT_NEAR(q.position.y, 2 + 4 - ParticleEffect::kGravity, 1e-3f); // one step of 1 s: v then x
@@ -92,7 +92,7 @@ TEST_F(ParticleTest, EffectsRepeatWithTheirSeedAndLeaveTheEngineRandomAlone) {
         p.radius = 1;
         p.burst = 8;
         p.Play();
-        p.Simulate(0.1f);
+        p.Advance(0.1f);
         std::vector<float> xs;
         for (const auto& q : p.Particles()) xs.push_back(q.position.x);
         return xs;

@@ -34,7 +34,7 @@ TEST_P(ProjectionTest, WorldToScreenToWorldAndTheScreenRayRoundTrip) {
     Camera& camera = MakeCamera(c.position, Quaternion::Euler(c.euler));
     camera.orthographic = c.orthographic;
     camera.fieldOfView = 50;
-    camera.orthographicSize = 4;
+    camera.orthographicHalfHeight = 4;
     camera.viewport = c.viewport;
     Transform& t = camera.HostTransform();
 
@@ -47,7 +47,7 @@ TEST_P(ProjectionTest, WorldToScreenToWorldAndTheScreenRayRoundTrip) {
 
         // The GPU's path (projection × view, then the viewport) lands on the same pixel.
         Vector4 clip = camera.ProjectionMatrix() * (camera.ViewMatrix() * Vector4(world, 1));
-        Rect px = camera.PixelRect();
+        Rect px = camera.ViewportPixels();
         Vector2 gpu{px.x + (clip.x / clip.w + 1) * 0.5f * px.width, px.y + (clip.y / clip.w + 1) * 0.5f * px.height};
         EXPECT_NEAR(gpu.x, screen.x, 0.05f);
         EXPECT_NEAR(gpu.y, screen.y, 0.05f);
@@ -82,7 +82,7 @@ TEST_F(SceneFixture, KnownPointsLandWhereTheFieldOfViewSaysAndTheMainCameraIsCho
     EXPECT_TRUE(Close(camera.WorldToScreen({0, 10, 0}), {270, 960, 10}));
     EXPECT_TRUE(Close(camera.WorldToScreen({-10 * 540.0f / 960.0f, -10, 0}), {0, 0, 10}));
     camera.orthographic = true;
-    camera.orthographicSize = 5;
+    camera.orthographicHalfHeight = 5;
     EXPECT_TRUE(Close(camera.WorldToScreen({0, 5, 3}), {270, 960, 13}));
 
     Camera& second = MakeCamera({0, 0, -20});
@@ -91,10 +91,10 @@ TEST_F(SceneFixture, KnownPointsLandWhereTheFieldOfViewSaysAndTheMainCameraIsCho
     EXPECT_EQ(Camera::Main(), &second);
     second.Enabled(false);
     EXPECT_EQ(Camera::Main(), &camera);
-    camera.depth = 1;
+    camera.drawOrder = 1;
     second.Enabled(true);
     second.isMain = false;
-    EXPECT_EQ(Camera::All().front(), &second); // lower depth draws first
+    EXPECT_EQ(Camera::All().front(), &second); // a lower draw order draws first
 }
 
 } // namespace

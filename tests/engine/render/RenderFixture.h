@@ -48,7 +48,7 @@ protected:
         r->mesh = mesh;
         engine::Material& m = World().CreateAsset<engine::Material>("Test material");
         m.color = color;
-        r->SharedMaterial(&m);
+        r->SetMaterial(&m);
         return *r;
     }
 

@@ -1,10 +1,9 @@
 #include "engine/storage/Files.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -135,18 +134,15 @@ TEST_F(FilesTest, FailuresNameTheFileInTheLogOrInTheErrorGiven) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-            {"read a missing file", [&](std::string* e) { return Files::ReadText(missing, e).has_value(); },
-             missing, "No such file or directory"},
-            {"read a directory", [&](std::string* e) { return Files::ReadText(DataDir(), e).has_value(); },
-             DataDir(), "Is a directory"},
-            {"write into a missing directory",
-             [&](std::string* e) { return Files::WriteTextAtomic(missing, "x", e); }, missing,
+            {"read a missing file", [&](std::string* e) { return Files::ReadText(missing, e).has_value(); }, missing,
              "No such file or directory"},
-            {"delete a directory", [&](std::string* e) { return Files::Delete(DataDir(), e); }, DataDir(),
-             ""},
-            {"create under a file",
-             [&](std::string* e) { return Files::CreateDirectories(blocker / "sub", e); }, blocker / "sub",
-             ""},
+            {"read a directory", [&](std::string* e) { return Files::ReadText(DataDir(), e).has_value(); }, DataDir(),
+             "Is a directory"},
+            {"write into a missing directory", [&](std::string* e) { return Files::WriteTextAtomic(missing, "x", e); },
+             missing, "No such file or directory"},
+            {"delete a directory", [&](std::string* e) { return Files::Delete(DataDir(), e); }, DataDir(), ""},
+            {"create under a file", [&](std::string* e) { return Files::CreateDirectories(blocker / "sub", e); },
+             blocker / "sub", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,16 +1,15 @@
 #include "engine/storage/StoredSettings.h"
 
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <limits>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <variant>
 
 #include "engine/core/Log.h"
@@ -101,8 +100,8 @@ TEST_F(StoredSettingsTest, ValuesOfEveryKindSurviveReopening) {
     // The listing has every key once, in byte order, with its kind.
     std::vector<StoredSettings::Entry> entries = store.Entries();
     ASSERT_EQ(entries.size(), kEdgeEntries.size() + 2);
-    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
-                               [](const auto& a, const auto& b) { return a.key < b.key; }));
+    EXPECT_TRUE(
+            std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.key < b.key; }));
     auto level = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.key == "level"; });
     ASSERT_NE(level, entries.end());
     EXPECT_EQ(level->kind, SettingKind::Int);
@@ -169,9 +168,8 @@ TEST_F(StoredSettingsTest, EveryWriteSurvivesTheProcessBeingKilled) {
     if (child == 0) {
         close(ready[0]);
         StoredSettings store(DataDir());
-        bool ok = store.SetInt("level", 12) && store.SetFloat("speed", 3.25f) &&
-                  store.SetString("name", "kept") && store.SetInt("gone", 1) && store.DeleteKey("gone") &&
-                  store.SetInt("level", 13);
+        bool ok = store.SetInt("level", 12) && store.SetFloat("speed", 3.25f) && store.SetString("name", "kept") &&
+                  store.SetInt("gone", 1) && store.DeleteKey("gone") && store.SetInt("level", 13);
         char said = ok ? 'y' : 'n';
         (void)!write(ready[1], &said, 1);
         pause();  // killed here, with the store open and its log unfolded

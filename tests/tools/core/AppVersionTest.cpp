@@ -66,4 +66,4 @@ TEST_F(AppVersionTest, CallbacksGivenBeforeTheCheckRunAtTheCheck) {
     EXPECT_EQ(StoredSettings::Shared().GetString("AppVersion"), ApplicationVersion());
 }
 
-} // namespace app_version_test
+}  // namespace app_version_test

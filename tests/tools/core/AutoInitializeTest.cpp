@@ -94,11 +94,11 @@ TEST_F(AutoInitializeTest, InstanceNeverSearchesOrCreatesAndFollowsTheLatest) {
     EXPECT_EQ(Library::Instance(), nullptr);
     EXPECT_EQ(ObjectsByName().count("Tests.AutoInitialize.Library"), 0u);
     Make("A").Add<Library>();
-    Library* second = Make("B").Add<Library>(); // no duplicate handling
+    Library* second = Make("B").Add<Library>();  // no duplicate handling
     EXPECT_EQ(Library::Instance(), second);
     Destroy(second);
     Frames(1);
-    EXPECT_EQ(Library::Instance(), nullptr); // never cleared, never moved back to the first
+    EXPECT_EQ(Library::Instance(), nullptr);  // never cleared, never moved back to the first
 }
 
 TEST_F(AutoInitializeTest, LibrarySingletonsRunBeforeSingletonsAndOrdinaryComponents) {
@@ -109,4 +109,4 @@ TEST_F(AutoInitializeTest, LibrarySingletonsRunBeforeSingletonsAndOrdinaryCompon
     EXPECT_TRUE(SingletonAutoInitialize<Library>::StaticType().IsAbstract());
 }
 
-} // namespace auto_initialize_test
+}  // namespace auto_initialize_test

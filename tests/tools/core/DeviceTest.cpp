@@ -32,17 +32,17 @@ TEST_F(DeviceTest, RatioChangeIsRaisedOncePerChangeNotEveryFrame) {
     Frames(3);
     EXPECT_EQ(m_changes, 0);
 
-    Input().RequestResolution(960, 540, false); // a rotation
+    Input().RequestResolution(960, 540, false);  // a rotation
     Frames(3);
     EXPECT_EQ(m_changes, 1);
     EXPECT_FLOAT_EQ(Device::Ratio(), 960.0f / 540.0f);
 
-    Input().RequestResolution(1920, 1080, false); // a new size, the same ratio
+    Input().RequestResolution(1920, 1080, false);  // a new size, the same ratio
     Frames(2);
     EXPECT_EQ(m_changes, 1);
 
     ScreenInfo minimised = Input().GetScreen();
-    minimised.height = 0; // no ratio at all: not a change, and never NaN
+    minimised.height = 0;  // no ratio at all: not a change, and never NaN
     Input().SetScreen(minimised);
     Frames(2);
     EXPECT_EQ(m_changes, 1);
@@ -63,4 +63,4 @@ TEST_F(DeviceTest, MetricsFollowTheScreen) {
     EXPECT_FLOAT_EQ(Device::FixedTargetDpi(), 160.0f);
 }
 
-} // namespace device_test
+}  // namespace device_test

@@ -123,4 +123,4 @@ TEST(MathXTest, RemapAndInside) {
     EXPECT_FALSE(MathX::Inside(-1, 0, 10));
 }
 
-} // namespace formatting_test
+}  // namespace formatting_test

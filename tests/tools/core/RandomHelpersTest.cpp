@@ -57,7 +57,7 @@ TEST_F(RandomHelpersTest, SeededShuffleIsARepeatablePermutation) {
     EXPECT_EQ(a, b);
     EXPECT_TRUE(IsPermutation(a, original));
     EXPECT_NE(a, original);
-    ListX::Shuffle(b); // unseeded: still a permutation
+    ListX::Shuffle(b);  // unseeded: still a permutation
     EXPECT_TRUE(IsPermutation(b, original));
     std::vector<int> one{7};
     ListX::Shuffle(one, 1);
@@ -102,7 +102,7 @@ TEST_F(RandomHelpersTest, AddAndRemoveIfContains) {
 
     std::vector<int> twice{1, 2, 2, 3};
     ListX::RemoveIfContains(twice, std::vector<int>{2, 4});
-    EXPECT_EQ(twice, (std::vector<int>{1, 2, 3})); // the first equal one only
+    EXPECT_EQ(twice, (std::vector<int>{1, 2, 3}));  // the first equal one only
     EXPECT_FALSE(ListX::RemoveIfContains(twice, 9));
     ListX::RemoveIfContains(twice, twice);
     EXPECT_TRUE(twice.empty());
@@ -128,7 +128,7 @@ TEST_F(RandomHelpersTest, WeightedPicksFollowTheWeights) {
     for (int i = 0; i < 8000; ++i) ++counts[RandomX::PickRandomFromWeightedProbabilityArray({1, 3, 0})];
     EXPECT_NEAR(counts[0] / 8000.0, 0.25, 0.03);
     EXPECT_NEAR(counts[1] / 8000.0, 0.75, 0.03);
-    EXPECT_EQ(counts[2], 0); // reaching the total never needs the zero weight after it
+    EXPECT_EQ(counts[2], 0);  // reaching the total never needs the zero weight after it
 
     using Pick = RandomX::WeightedValue<std::string>;
     const std::vector<Pick> picks{{"common", 9}, {"rare", 1}};
@@ -177,18 +177,18 @@ TEST_F(RandomHelpersTest, TiltedDirectionsAndRays) {
     EXPECT_EQ(RandomX::RandomRay<Ray>({}, {0, 1, 0}, {0, 0}, -2).direction, (Vector3{0, -1, 0}));
     Ray tilted = RandomX::RandomRay<Ray>({}, {0, 1, 0}, {10, 40}, 3);
     EXPECT_NEAR(tilted.direction.Magnitude(), 1, 1e-5);
-    EXPECT_GT(tilted.direction.y, 0); // tilted sideways, never turned back
+    EXPECT_GT(tilted.direction.y, 0);  // tilted sideways, never turned back
 }
 
 TEST_F(RandomHelpersTest, QuaternionsEqualWithinTolerance) {
     using engine::Quaternion;
     const Quaternion q = Quaternion::Euler(10, 20, 30);
-    const Quaternion negated{-q.x, -q.y, -q.z, -q.w}; // the same rotation
+    const Quaternion negated{-q.x, -q.y, -q.z, -q.w};  // the same rotation
     EXPECT_TRUE(QuaternionX::IsEqualTo(q, negated, 0));
     const Quaternion turned = Quaternion::AngleAxis(1, Vector3::up) * q;
     EXPECT_FALSE(QuaternionX::IsEqualTo(q, turned, 0.5f));
     EXPECT_TRUE(QuaternionX::IsEqualTo(q, turned, 1.5f));
-    EXPECT_TRUE(QuaternionX::IsEqualTo(q, turned, -1.5f)); // the tolerance's sign does not matter
+    EXPECT_TRUE(QuaternionX::IsEqualTo(q, turned, -1.5f));  // the tolerance's sign does not matter
 }
 
-} // namespace random_helpers_test
+}  // namespace random_helpers_test

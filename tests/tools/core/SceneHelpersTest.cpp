@@ -32,7 +32,7 @@ public:
     Ref<SceneObject> target;
     std::vector<float> steps;
     int afterWrites = 0;
-    float m_hidden = 0; // registered neither public nor serialized
+    float m_hidden = 0;  // registered neither public nor serialized
     void AfterFieldsWritten() override { ++afterWrites; }
 };
 class OtherTuned : public Tuned {
@@ -45,7 +45,7 @@ TOLM_REFLECT(Tuned, "Tests.Scene.Tuned") {
     t.Field<&Tuned::label>("label");
     t.Field<&Tuned::target>("target");
     t.Field<&Tuned::steps>("steps");
-    t.Field<&Tuned::m_hidden>("m_hidden", 0); // neither public nor serialized: copied all the same
+    t.Field<&Tuned::m_hidden>("m_hidden", 0);  // neither public nor serialized: copied all the same
 }
 TOLM_REFLECT(OtherTuned, "Tests.Scene.OtherTuned") {}
 
@@ -58,7 +58,7 @@ TEST_F(SceneHelpersTest, SafeDestroyChildrenTakesEffectAtTheEndOfTheFrame) {
     Ref<SceneObject> grandchild = Make("Deep", old[1].Get());
 
     TransformX::SafeDestroyChildren(container.GetTransform(), true);
-    for (const auto& child : old) EXPECT_NE(child, nullptr); // until the frame ends
+    for (const auto& child : old) EXPECT_NE(child, nullptr);  // until the frame ends
     // What replaces them in the same frame is not part of the clean-up.
     SceneObject& fresh = Make("Fresh", &container);
     Frames(1);
@@ -97,7 +97,7 @@ TEST_F(SceneHelpersTest, SafeDestroyReturnsNone) {
     EXPECT_EQ(ObjectX::SafeDestroy(static_cast<Marker*>(nullptr)), nullptr);
     Frames(1);
     EXPECT_EQ(object, nullptr);
-    ObjectX::SafeDestroy(object); // already gone: nothing happens
+    ObjectX::SafeDestroy(object);  // already gone: nothing happens
 }
 
 TEST_F(SceneHelpersTest, SetLayerAloneOrOverTheHierarchy) {
@@ -136,7 +136,7 @@ TEST_F(SceneHelpersTest, CopyFieldsOfCopiesTheClassesOwnFieldsOnly) {
     EXPECT_EQ(copy->target, Ref<SceneObject>(source));
     EXPECT_EQ(copy->steps, (std::vector<float>{1, 2}));
     EXPECT_EQ(copy->m_hidden, 0.5f);
-    EXPECT_EQ(copy->baseValue, 0); // a base's field
+    EXPECT_EQ(copy->baseValue, 0);  // a base's field
     EXPECT_EQ(copy->afterWrites, 1);
 
     // Not exactly the same class: nothing is copied.
@@ -170,9 +170,9 @@ TEST(CollisionXTest, AveragesOfTheContacts) {
     EXPECT_NEAR(normal.x, 0.70710678f, 1e-6);
     EXPECT_NEAR(normal.y, 0.70710678f, 1e-6);
     EXPECT_EQ(CollisionX::GetAverageCenter(collision), (Vector3{1, 2, 0}));
-    const Collision ended; // an end has no contacts
+    const Collision ended;  // an end has no contacts
     EXPECT_EQ(CollisionX::GetAverageNormal(ended), Vector3::zero);
     EXPECT_EQ(CollisionX::GetAverageCenter(ended), Vector3::zero);
 }
 
-} // namespace scene_helpers_test
+}  // namespace scene_helpers_test

@@ -118,14 +118,14 @@ TEST(RectXTest, RandomPositionsSpanTheExtentAroundThePosition) {
         lowest = std::min(lowest, p.x);
         highest = std::max(highest, p.x);
     }
-    EXPECT_LT(lowest, 8.5f); // the extent is centred on (x, y), not starting there
+    EXPECT_LT(lowest, 8.5f);  // the extent is centred on (x, y), not starting there
     EXPECT_GT(highest, 11.5f);
 }
 
 TEST(ColorExtensionsTest, HexPairsAndChannelSwaps) {
     EXPECT_EQ(ColorExtensions::HexToColor("FF8000"), (engine::Color{1, 128 / 255.0f, 0, 1}));
     EXPECT_EQ(ColorExtensions::HexToColor("00ff7f"), (engine::Color{0, 1, 127 / 255.0f, 1}));
-    EXPECT_EQ(ColorExtensions::HexToColor("FF"), (engine::Color{1, 0, 0, 1})); // missing pairs read 0
+    EXPECT_EQ(ColorExtensions::HexToColor("FF"), (engine::Color{1, 0, 0, 1}));  // missing pairs read 0
     EXPECT_EQ(ColorExtensions::HexToColor("zz10GG"), (engine::Color{0, 16 / 255.0f, 0, 1}));
     const engine::Color a{0.1f, 0.2f, 0.3f, 0.4f}, b{0.5f, 0.6f, 0.7f, 0.8f};
     EXPECT_EQ(ColorExtensions::WithColor(a, b), (engine::Color{0.5f, 0.6f, 0.7f, 0.4f}));
@@ -136,7 +136,7 @@ class TimeXTest : public tolm::testing::TestWorld {};
 
 TEST_F(TimeXTest, TimersOnGameTime) {
     const float start = engine::Time::GameTime();
-    Frames(30); // 0.5 s
+    Frames(30);  // 0.5 s
     EXPECT_TRUE(TimeX::IsTimeUp(start, 0.5f - 1e-4f));
     EXPECT_FALSE(TimeX::IsTimeUp(start, 0.6f));
     EXPECT_NEAR(TimeX::TimeProgression(start, 1), 0.5f, 1e-4);
@@ -146,4 +146,4 @@ TEST_F(TimeXTest, TimersOnGameTime) {
     EXPECT_FLOAT_EQ(TimeX::TimeProgression(start + 10, 0), 0);
 }
 
-} // namespace shape_helpers_test
+}  // namespace shape_helpers_test

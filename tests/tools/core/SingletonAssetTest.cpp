@@ -66,7 +66,7 @@ TEST_F(SingletonAssetTest, LoadAllRegistersThePresentAssetsAndSkipsMissingOnesSi
           R"({"kind": "asset", "type": "PellkinTools.Core.Helpers.BuildSetting", "name": "B",
               "fields": {"platform": "Android", "buildType": "SoftLaunch", "versionNumber": "2.3.4", "buildNumber": "56"}})");
     Write("tests/Tuning", R"({"kind": "asset", "type": "Tests.Assets.Tuning", "name": "T", "fields": {"level": 7}})");
-    EXPECT_EQ(BuildSetting::Instance(), nullptr); // never loads by itself
+    EXPECT_EQ(BuildSetting::Instance(), nullptr);  // never loads by itself
 
     LogCapture log;
     SingletonAsset<>::LoadAll();
@@ -80,7 +80,7 @@ TEST_F(SingletonAssetTest, LoadAllRegistersThePresentAssetsAndSkipsMissingOnesSi
     EXPECT_EQ(build->BuildNumber(), "56");
     ASSERT_NE(Tuning::Instance(), nullptr);
     EXPECT_EQ(Tuning::Instance()->level, 7);
-    EXPECT_EQ(ScriptingSymbolManaged::Instance(), nullptr); // no file
+    EXPECT_EQ(ScriptingSymbolManaged::Instance(), nullptr);  // no file
     EXPECT_EQ(Unnamed::Instance(), nullptr);
 
     // The assets live as long as their World.
@@ -99,4 +99,4 @@ TEST_F(SingletonAssetTest, TheShippedLibraryAssetsLoad) {
     EXPECT_NE(ScriptingSymbolManaged::Instance(), nullptr);
 }
 
-} // namespace singleton_asset_test
+}  // namespace singleton_asset_test

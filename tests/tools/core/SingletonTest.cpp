@@ -115,7 +115,7 @@ protected:
         Ref<T> second = secondHost.Add<T>();
         Ref<SceneObject> secondObject = secondHost;
         EXPECT_EQ(T::Instance(), first);
-        EXPECT_NE(second, nullptr); // until the end of the frame
+        EXPECT_NE(second, nullptr);  // until the end of the frame
         Frames(1);
         EXPECT_EQ(second, nullptr);
         EXPECT_EQ(secondObject == nullptr, hostDestroyed);
@@ -227,7 +227,7 @@ TEST_F(SingletonTest, ReplaceWithHostObjectDestroysTheRegisteredObject) { Replac
 TEST_F(SingletonTest, DestroyingTheRegisteredInstanceDismissesItOnceAndTheNextAccessCreatesAnew) {
     Ref<Plain> first = Plain::Instance();
     Destroy(first.Get());
-    EXPECT_EQ(Plain::Instance(), first.Get()); // live until the end of the frame
+    EXPECT_EQ(Plain::Instance(), first.Get());  // live until the end of the frame
     Frames(1);
     EXPECT_EQ(Plain::dismissed, 1);
     Plain* next = Plain::Instance();
@@ -242,7 +242,7 @@ TEST_F(SingletonTest, DismissDestroysTheComponentOrItsHost) {
     Ref<SceneObject> hostRef = host;
     Ref<Manual> manual = host.Add<Manual>();
     Manual::Dismiss(false);
-    EXPECT_EQ(Manual::Instance(), manual.Get()); // cleared when the destruction takes effect
+    EXPECT_EQ(Manual::Instance(), manual.Get());  // cleared when the destruction takes effect
     Frames(1);
     EXPECT_EQ(manual, nullptr);
     EXPECT_NE(hostRef, nullptr);
@@ -255,7 +255,7 @@ TEST_F(SingletonTest, DismissDestroysTheComponentOrItsHost) {
     EXPECT_EQ(hostRef, nullptr);
     EXPECT_EQ(Manual::dismissed, 2);
 
-    Manual::Dismiss(true); // nothing registered: nothing happens
+    Manual::Dismiss(true);  // nothing registered: nothing happens
     Frames(1);
     EXPECT_EQ(Manual::dismissed, 2);
 }
@@ -266,7 +266,7 @@ TEST_F(SingletonTest, AfterQuittingInstanceNeitherSearchesNorCreates) {
     Destroy(quitter.Get());
     Frames(1);
     ASSERT_EQ(quitter, nullptr);
-    Make("Later").Add<Quitter>(); // its creation callback does not register it either
+    Make("Later").Add<Quitter>();  // its creation callback does not register it either
     const int before = ObjectCount();
     EXPECT_EQ(Quitter::Instance(), nullptr);
     EXPECT_EQ(ObjectCount(), before);
@@ -282,8 +282,8 @@ TEST_F(SingletonTest, ASubclassUsesTheSettingsOfItsBase) {
     b.Add<Inherited>();
     Frames(1);
     EXPECT_EQ(Inherited::Instance(), first);
-    EXPECT_EQ(bRef, nullptr);              // HostObject
-    EXPECT_EQ(a.GetScene(), &TestScene()); // KeepAlive Disable
+    EXPECT_EQ(bRef, nullptr);               // HostObject
+    EXPECT_EQ(a.GetScene(), &TestScene());  // KeepAlive Disable
 }
 
 TEST_F(SingletonTest, AnInstanceCountsOnlyInTheWorldItLivesIn) {
@@ -297,7 +297,7 @@ TEST_F(SingletonTest, AnInstanceCountsOnlyInTheWorldItLivesIn) {
         EXPECT_NE(there, here);
         EXPECT_EQ(Plain::Instance(), there);
         World().MakeCurrent();
-        EXPECT_EQ(Plain::Instance(), here); // found again by the search, not made anew
+        EXPECT_EQ(Plain::Instance(), here);  // found again by the search, not made anew
         other.MakeCurrent();
         EXPECT_EQ(Plain::Instance(), there);
     }
@@ -317,4 +317,4 @@ TEST_F(SingletonTest, ReflectionSeesGenericBasesAsAbstractWithTheirOwnNames) {
     EXPECT_EQ(Plain::StaticType().ExecutionOrder(), -1000);
 }
 
-} // namespace singleton_test
+}  // namespace singleton_test

@@ -102,7 +102,7 @@ TEST_F(LevelManagerTest, LoadWithoutAnActiveLevelSpawnsACopyUnderTheManager) {
 
     LevelData* active = manager.ActiveLevelData();
     ASSERT_NE(active, nullptr);
-    EXPECT_NE(active, asset); // a copy; the asset itself is never loaded
+    EXPECT_NE(active, asset);  // a copy; the asset itself is never loaded
     EXPECT_EQ(active->Id(), "Cave");
     EXPECT_EQ(asset->Level(), nullptr);
     EXPECT_EQ(manager.GetAllLoadedLevelData(), (std::vector<Ref<LevelData>>{active}));
@@ -112,7 +112,7 @@ TEST_F(LevelManagerTest, LoadWithoutAnActiveLevelSpawnsACopyUnderTheManager) {
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level, active->Level());
     EXPECT_EQ(level->Host().Parent(), &manager.Host());
-    EXPECT_EQ(level->LevelData(), nullptr); // template records leave it unset
+    EXPECT_EQ(level->LevelData(), nullptr);  // template records leave it unset
     EXPECT_EQ(Standing(), std::vector<std::string>{"Cave"});
 }
 
@@ -132,7 +132,7 @@ TEST_F(LevelManagerTest, AutoUnloadDestroysTheOldLevelAtTheEndOfTheFrame) {
 
     Frames(1);
     EXPECT_EQ(forest, nullptr);
-    EXPECT_EQ(first->Level(), nullptr); // the unloaded copy stays listed
+    EXPECT_EQ(first->Level(), nullptr);  // the unloaded copy stays listed
     EXPECT_EQ(manager.GetAllLoadedLevelData().size(), 2u);
     EXPECT_EQ(manager.GetActiveLevel<TestLevel>()->Host().Name(), "Cave");
 }
@@ -150,7 +150,7 @@ TEST_F(LevelManagerTest, WithoutAutoUnloadBothLevelsStay) {
 
 TEST_F(LevelManagerTest, EveryLoadOfAnIndexMakesItsOwnCopy) {
     LevelManager& manager = Manager();
-    for (int i = 0; i < 3; ++i) manager.LoadLevel(4, {}, {}, {}, i == 0); // index 4 loops to Tower
+    for (int i = 0; i < 3; ++i) manager.LoadLevel(4, {}, {}, {}, i == 0);  // index 4 loops to Tower
     Frames(1);
     const auto& loaded = manager.GetAllLoadedLevelData();
     ASSERT_EQ(loaded.size(), 3u);
@@ -165,9 +165,9 @@ TEST_F(LevelManagerTest, EveryLoadOfAnIndexMakesItsOwnCopy) {
 
 TEST_F(LevelManagerTest, UnloadTargetsTheOldestCopyWithTheId) {
     LevelManager& manager = Manager();
-    manager.LoadLevel(0, {}, {}, {}, false); // A
-    manager.LoadLevel(1, {}, {}, {}, false); // Cave
-    manager.LoadLevel(0, {}, {}, {}, false); // B
+    manager.LoadLevel(0, {}, {}, {}, false);  // A
+    manager.LoadLevel(1, {}, {}, {}, false);  // Cave
+    manager.LoadLevel(0, {}, {}, {}, false);  // B
     Ref<Level> a = manager.GetLoadedLevelDataAt(0)->Level();
     Ref<Level> b = manager.GetLoadedLevelDataAt(2)->Level();
 
@@ -204,7 +204,7 @@ TEST_F(LevelManagerTest, CallbacksMayLoadAgain) {
 TEST_F(LevelManagerTest, OutOfRangeRequestsThrowAndChangeNothing) {
     LevelManager& manager = Manager();
     manager.LoadLevel(0);
-    EXPECT_THROW(manager.Unload(2), std::out_of_range); // no Tower was loaded
+    EXPECT_THROW(manager.Unload(2), std::out_of_range);  // no Tower was loaded
     EXPECT_THROW(manager.GetLoadedLevelDataAt(1), std::out_of_range);
     EXPECT_THROW(manager.GetLoadedLevelDataAt(-1), std::out_of_range);
     Frames(1);
@@ -246,7 +246,7 @@ TEST_F(LevelManagerTest, TheManagersCopiesGoWithIt) {
     EXPECT_EQ(first, nullptr);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(level, nullptr);
-    EXPECT_NE(Load<LevelData>("levels/Forest"), nullptr); // the assets stay
+    EXPECT_NE(Load<LevelData>("levels/Forest"), nullptr);  // the assets stay
 }
 
 TEST_F(LevelManagerTest, SingletonSettings) {
@@ -256,7 +256,7 @@ TEST_F(LevelManagerTest, SingletonSettings) {
 
     LevelManager& manager = Manager();
     EXPECT_EQ(LevelManager::Instance(), &manager);
-    EXPECT_EQ(manager.Host().GetScene(), &TestScene()); // not kept alive
+    EXPECT_EQ(manager.Host().GetScene(), &TestScene());  // not kept alive
 
     // A second manager takes its whole object with it.
     SceneObject& second = Make("Second");
@@ -298,10 +298,10 @@ TEST_F(LevelManagerTest, SetActiveSwitchesTheRootObjectsThatStillStand) {
     level->SetActive(false);
     EXPECT_FALSE(a.ActiveSelf());
     EXPECT_FALSE(level->IsActivated());
-    EXPECT_TRUE(host.ActiveSelf()); // only the listed roots
+    EXPECT_TRUE(host.ActiveSelf());  // only the listed roots
     level->SetActive(true);
     EXPECT_TRUE(a.ActiveSelf());
     EXPECT_TRUE(level->IsActivated());
 }
 
-} // namespace levels_test
+}  // namespace levels_test

@@ -94,7 +94,7 @@ TEST_F(LevelSequenceTest, HubAnswersEveryNegativeIndex) {
 TEST_F(LevelSequenceTest, MisauthoredLoopsAnswerNoneWithAnError) {
     LogCapture log;
     LevelSequence* sequence = Loop(3, 3);
-    EXPECT_EQ(NameOf(sequence->GetLevel(2)), "L2"); // inside the list the reset index plays no part
+    EXPECT_EQ(NameOf(sequence->GetLevel(2)), "L2");  // inside the list the reset index plays no part
     EXPECT_EQ(sequence->GetLevel(3), nullptr);
     EXPECT_TRUE(log.Contains("m_resetIndex 3 is outside 0..2"));
     EXPECT_EQ(sequence->GetLevel(-1), nullptr);
@@ -153,7 +153,7 @@ TEST_F(LevelSequenceTest, StepAnswersAreCachedPerIndex) {
     sequence->GetLevel(0);
     EXPECT_NE(sequence->CachedLevel(), first);
     EXPECT_EQ(sequence->GetLevel(4), first);
-    EXPECT_EQ(sequence->CachedLevel(), first); // the second time through the cache
+    EXPECT_EQ(sequence->CachedLevel(), first);  // the second time through the cache
     EXPECT_EQ(sequence->CachedLevels().size(), 2u);
 }
 
@@ -162,7 +162,7 @@ TEST_F(LevelSequenceTest, IndexBelowEveryLoopIsRaisedIntoTheFirstLoop) {
     // 3 + 3·3 = 12 is the first index of the same step phase at or above 10.
     EXPECT_EQ(NameOf(sequence->GetLevel(3)), NameOf(sequence->GetLevel(12)));
     EXPECT_EQ(NameOf(sequence->GetLevel(3)), "C0");
-    EXPECT_EQ(NameOf(sequence->GetLevel(-1)), "B0"); // −1 + 4·3 = 11
+    EXPECT_EQ(NameOf(sequence->GetLevel(-1)), "B0");  // −1 + 4·3 = 11
     EXPECT_EQ(NameOf(sequence->GetLevel(25)), "Z0");
     const auto& cache = sequence->CachedLevels();
     EXPECT_FALSE(cache.contains(3));
@@ -193,8 +193,8 @@ TEST_F(LevelSequenceTest, EmptyStepsAndPoolsAnswerNoneWithAnError) {
     EXPECT_TRUE(log.Contains("has no steps"));
     EXPECT_EQ(sequence->GetLevel(12), nullptr);
     EXPECT_TRUE(log.Contains("pool is empty"));
-    EXPECT_EQ(sequence->GetLevel(1), nullptr); // raised into a loop without steps
+    EXPECT_EQ(sequence->GetLevel(1), nullptr);  // raised into a loop without steps
     EXPECT_EQ(log.CountOf(LogKind::Error), 3);
 }
 
-} // namespace levels_test
+}  // namespace levels_test

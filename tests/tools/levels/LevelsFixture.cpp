@@ -4,4 +4,4 @@ namespace levels_test {
 
 TOLM_REFLECT(NamedRecord, "levels_test.NamedRecord") {}
 
-} // namespace levels_test
+}  // namespace levels_test

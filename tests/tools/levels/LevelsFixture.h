@@ -59,4 +59,4 @@ protected:
     }
 };
 
-} // namespace levels_test
+}  // namespace levels_test

@@ -176,16 +176,16 @@ TEST_F(SinglePropertiesTest, EventfulSetRaisesBothEventsInOrderWithThePreviousVa
     pp::Int level("level", 1);
     EventLog<pp::Int, int> events(level);
 
-    level.Value(5); // never written: the previous value is the default
+    level.Value(5);  // never written: the previous value is the default
     EXPECT_EQ(events.calls, (std::vector<std::string>{"1:5", "2:1->5"}));
     EXPECT_EQ(level.previousValue, 1);
 
     events.calls.clear();
-    level.Set(5, true); // the same value still raises both
+    level.Set(5, true);  // the same value still raises both
     EXPECT_EQ(events.calls, (std::vector<std::string>{"1:5", "2:5->5"}));
 
     events.calls.clear();
-    level.Set(9, false); // silent: no events, previousValue kept
+    level.Set(9, false);  // silent: no events, previousValue kept
     EXPECT_TRUE(events.calls.empty());
     EXPECT_EQ(level.previousValue, 5);
     EXPECT_EQ(level.Value(), 9);
@@ -260,7 +260,7 @@ TEST_F(SinglePropertiesTest, ContentOverridesKeyAndDefaultAndKeepsTheRest) {
     Progress* authored = built.root->Get<Progress>();
     EXPECT_EQ(authored->level.key, "stage");
     EXPECT_EQ(authored->level.defaultValue, 7);
-    EXPECT_EQ(authored->aim.key, "aim"); // left out: the constructor's
+    EXPECT_EQ(authored->aim.key, "aim");  // left out: the constructor's
     EXPECT_EQ(authored->aim.defaultValue, engine::Vector2(1, 2));
 
     Progress* game = engine::Spawn(*authored);
@@ -282,4 +282,4 @@ TEST_F(SinglePropertiesTest, ACopiedComponentDoesNotInheritSubscribers) {
     EXPECT_EQ(copy->heard, 1);
 }
 
-} // namespace persistence_test
+}  // namespace persistence_test

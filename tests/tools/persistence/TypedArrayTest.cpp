@@ -100,4 +100,4 @@ TEST(TypedArray, BadEntriesReadEmptyWithOneMessage) {
     }
 }
 
-} // namespace persistence_test
+}  // namespace persistence_test
