@@ -609,6 +609,19 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
     PushPose(b, world, !b.m_appliedKinematic);
 }
 
+// A collider whose shape or layer changed: its body's shape is made again, or
+// its own object when it has none (or is a trigger).
+void PhysicsWorld::Rebuild(Collider& c, RigidBody* owner, bool inShape) {
+    if (inShape) {
+        TakeOut(*owner);
+        MarkRebuild(*owner);
+    } else if (c.m_inWorld) {
+        TakeOut(c);
+        c.m_rebuildObject = true;
+        m_structureDirty = true;
+    }
+}
+
 void PhysicsWorld::SyncCollider(Collider& c) {
     if (c.isTrigger != c.m_appliedTrigger || ChainChanged(c)) {
         c.m_ownerDirty = true;
@@ -618,20 +631,11 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     RigidBody* owner = c.m_owner;
     const bool inShape = owner && !c.isTrigger;
     if (c.ShapeKey() != c.m_appliedKey) {
-        if (inShape) {
-            TakeOut(*owner);
-            MarkRebuild(*owner);
-        } else if (c.m_inWorld) {
-            TakeOut(c);
-            c.m_rebuildObject = true;
-            m_structureDirty = true;
-        }
+        Rebuild(c, owner, inShape);
         return;
     }
     if (c.m_inWorld && c.Host().Layer() != c.m_tag.layer) {
-        TakeOut(c);
-        c.m_rebuildObject = true;
-        m_structureDirty = true;
+        Rebuild(c, nullptr, false);
         return;
     }
     if (inShape && &c.Host() == &owner->Host()) return;  // moves with its body, scale checked there
@@ -639,14 +643,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     const Matrix4x4 world = t.LocalToWorld();
     if (Same(world, c.m_seen)) return;
     if (!SameScale(Abs(t.WorldScale()), c.m_scale)) {
-        if (inShape) {
-            TakeOut(*owner);
-            MarkRebuild(*owner);
-        } else if (c.m_inWorld) {
-            TakeOut(c);
-            c.m_rebuildObject = true;
-            m_structureDirty = true;
-        }
+        Rebuild(c, owner, inShape);
         return;
     }
     c.m_seen = world;

@@ -155,6 +155,7 @@ private:
     void SyncAll();
     void SyncBody(RigidBody& body);
     void SyncCollider(Collider& collider);
+    void Rebuild(Collider& collider, RigidBody* owner, bool inShape);
     void SyncJoint(Joint& joint);
     void PushPose(RigidBody& body, const Matrix4x4& world, bool teleport);
     void WriteBack();
