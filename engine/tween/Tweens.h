@@ -1,0 +1,258 @@
+#pragma once
+// Tweens: values and transforms that change over time, and calls made after
+// a delay, owned by one World and advanced in its frame after Update
+// (DESIGN step 5).
+//
+// Sections: settings · handles · sequences · the service.
+//
+// A tween goes from the value it finds when it starts to an end value over
+// its duration, shaped by an ease (or a Curve), optionally looping. Made
+// with one of Tweens' functions, it starts by itself on the next tween
+// update after its delay has run out: it takes its start value then (so
+// settings and changes made right after creating it count), and that update's
+// time already moves it. A zero duration applies the end value at once, in
+// the creating call when there is no delay; the tween then completes on its
+// first update (with the final value of all its loops and its callbacks).
+//
+// Loops: 0 and 1 both play once; a negative count loops forever and never
+// completes by itself. Restart jumps back to the start value each loop, Yoyo
+// plays every other loop backwards along the same path, Incremental adds the
+// change again each loop (loop n ends at start + n * (end - start)).
+//
+// Callbacks, for each update that moves the tween: on update after the value
+// is applied; on step complete at the end of each loop (once per loop, even
+// when one update crosses several); on complete once, after the last step
+// complete; on kill last, whenever the tween ends for any reason but a
+// destroyed target.
+//
+// Kill versus complete:
+//   Complete()     applies the final value (for an endless tween: the end of
+//                  the loop in progress), then runs on update, on step
+//                  complete, on complete and on kill. A delayed call calls.
+//   Kill(true)     the same as Complete().
+//   Kill(false)    leaves the value where it is and runs on kill only. A
+//                  delayed call never calls.
+//   A target destroyed (the transform, or the owner given to a float tween)
+//   kills the tween quietly: no callback runs, not even on kill.
+//   On an ended tween, and through a handle that names no tween, every
+//   operation does nothing and the queries answer false.
+//
+// Callbacks may make, kill, pause or complete tweens, this one included:
+// tweens made during the tween update start on the next one; a killed tween
+// never applies a value or calls back again, even later in the same update.
+// An exception thrown from a callback is logged; the tween goes on.
+//
+// Time: a scaled tween (the default) advances by Time::DeltaTime, an
+// unscaled one by Time::UnscaledDeltaTime. At a time scale of 0 scaled tweens
+// and delayed calls stand still (delays too) and unscaled ones run. Paused
+// tweens do not advance, and one paused before it starts does not start.
+//
+// Tweens still running when the World ends are dropped without callbacks.
+//
+// Sequences: a timeline of tweens, intervals and callbacks that plays as one
+// tween (with its own loops, delay, time and callbacks; its ease, Linear
+// unless set, shapes its timeline). Each child keeps its ease and loops, and
+// its delay moves it later on the timeline. A child takes its start value
+// when the timeline first reaches it. Children belong to the sequence: Kill,
+// Complete, Pause, Play and Goto on a child's handle do nothing; the
+// sequence ends them all when it ends (their on kill runs then). Going
+// forward, children's callbacks and the timeline's callbacks run as the
+// time passes them; going back (yoyo loops) only values change. An endless
+// child plays once. Incremental loops of a sequence replay it like restart
+// ones. A child's place on the timeline is fixed when it is added, so its
+// delay, duration and loops are set before; one that has already started
+// (a zero duration starts at once) keeps the start value it took.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/anim/Curve.h"
+#include "engine/core/World.h"
+#include "engine/tween/Ease.h"
+
+namespace engine {
+
+// --- settings ---
+
+enum class LoopType : std::uint8_t { Restart, Yoyo, Incremental };
+
+// How a tween of Euler angles gets from the start rotation to the end.
+enum class RotateMode : std::uint8_t {
+    Shortest,  // each angle the short way round to the end angles
+    Full,      // the end angles as given, turning beyond 360 when they say so
+    AddWorld,  // turns by the given angles about the world axes
+    AddLocal,  // turns by the given angles about the transform's own axes
+};
+
+namespace detail {
+struct TweenState;
+}
+class Tweens;
+
+// --- handles ---
+
+// Names one tween or delayed call. Copies name the same one; a handle
+// outlives its tween safely (everything on it then does nothing). The
+// setters return the handle so they chain after the creating call.
+class TweenHandle {
+public:
+    TweenHandle() = default;
+
+    TweenHandle& Easing(Ease ease);
+    // The curve replaces the ease: its value at the progress (0..1) is the
+    // eased progress.
+    TweenHandle& Easing(Curve curve);
+    TweenHandle& Loops(int count, LoopType type = LoopType::Restart);
+    TweenHandle& Delay(float seconds);
+    TweenHandle& Unscaled(bool unscaled = true);
+    TweenHandle& OnUpdate(std::function<void()> fn);
+    TweenHandle& OnStepComplete(std::function<void()> fn);
+    TweenHandle& OnComplete(std::function<void()> fn);
+    TweenHandle& OnKill(std::function<void()> fn);
+
+    void Kill(bool complete = false);
+    void Complete();
+    void Pause();
+    void Play();
+
+    // Not yet ended (waiting, running or paused).
+    bool IsActive() const;
+    // Active and not paused.
+    bool IsPlaying() const;
+    // Loops completed so far.
+    int CompletedLoops() const;
+    // Pauses and moves to `time` seconds after the start (past the delay,
+    // over all loops, clamped to the end), running no callback. Play() goes
+    // on from there; Goto to the end does not complete the tween.
+    void Goto(float time);
+
+    explicit operator bool() const { return IsActive(); }
+
+protected:
+    friend class Tweens;
+    friend class SequenceHandle;
+    explicit TweenHandle(std::weak_ptr<detail::TweenState> state) : m_state(std::move(state)) {}
+    std::weak_ptr<detail::TweenState> m_state;
+};
+
+// --- sequences ---
+
+// Builds a sequence (see the top of this file). Children are added before
+// it starts; afterwards, and for a tween that has ended, is already in a
+// sequence or is this one, the call is refused with a warning.
+class SequenceHandle : public TweenHandle {
+public:
+    SequenceHandle() = default;
+
+    // At the end of the timeline.
+    SequenceHandle& Append(const TweenHandle& tween);
+    // At the same time as the child added last (the start if none).
+    SequenceHandle& Join(const TweenHandle& tween);
+    // At `time` seconds into the timeline.
+    SequenceHandle& Insert(float time, const TweenHandle& tween);
+    // Lengthens the timeline by `seconds` of nothing.
+    SequenceHandle& AppendInterval(float seconds);
+    SequenceHandle& AppendCallback(std::function<void()> fn);
+    SequenceHandle& InsertCallback(float time, std::function<void()> fn);
+
+    // The timeline's length: one loop.
+    float Duration() const;
+
+private:
+    friend class Tweens;
+    explicit SequenceHandle(TweenHandle h) : TweenHandle(std::move(h)) {}
+    bool Place(float time, const TweenHandle& tween);
+};
+
+namespace detail {
+// What a tween changes. Begin takes the start value (false when the target
+// is gone); Apply sets the value for eased progress k through the loop, plus
+// `increments` whole changes (incremental loops).
+struct TweenDriver {
+    virtual ~TweenDriver() = default;
+    virtual bool Alive() const = 0;
+    virtual bool Begin() = 0;
+    virtual void Apply(float k, int increments) = 0;
+    // At the start of a restart loop, before the loop's first Apply.
+    virtual void Rewind() {}
+    // The tween ended.
+    virtual void Ended() {}
+};
+struct SequenceDriver;
+}  // namespace detail
+
+// --- the service ---
+
+class Tweens : public WorldService, public WorldSystem {
+public:
+    using Getter = std::function<float()>;
+    using Setter = std::function<void(float)>;
+
+    // The world's tweens, made on first use; they live as long as the World.
+    static Tweens& Of(World& world);
+    static Tweens& Current();
+
+    explicit Tweens(World& world);
+    ~Tweens() override;
+
+    // A float through a getter and a setter. With an owner, the tween is
+    // killed quietly once the owner is destroyed.
+    TweenHandle Float(Getter get, Setter set, float end, float duration, Ref<Object> owner = {});
+
+    TweenHandle Position(Transform& t, const Vector3& end, float duration);
+    TweenHandle LocalPosition(Transform& t, const Vector3& end, float duration);
+    TweenHandle LocalX(Transform& t, float end, float duration);
+    TweenHandle LocalY(Transform& t, float end, float duration);
+    TweenHandle LocalZ(Transform& t, float end, float duration);
+    TweenHandle LocalScale(Transform& t, const Vector3& end, float duration);
+    TweenHandle LocalScaleX(Transform& t, float end, float duration);
+    // Euler angles in degrees: the end angles, or for the Add modes the turn.
+    // The Add modes turn the same way for both (the world rotation about the
+    // world axes, or about the transform's own axes).
+    TweenHandle Rotation(Transform& t, const Vector3& endEuler, float duration, RotateMode mode = RotateMode::Shortest);
+    TweenHandle LocalRotation(Transform& t, const Vector3& endEuler, float duration,
+                              RotateMode mode = RotateMode::Shortest);
+    // Swings the local scale by `punch` and back, `vibrato` times over the
+    // duration with a linearly decaying amplitude, ending at the start scale.
+    // Elasticity (0..1) is how far it swings past the start scale the other
+    // way: 0 never goes below it, 1 as far as above. Its ease is Linear unless
+    // set; incremental loops repeat like restart ones.
+    TweenHandle PunchScale(Transform& t, const Vector3& punch, float duration, int vibrato = 10, float elasticity = 1);
+
+    // Calls fn after `delay` seconds (of game time, or unscaled).
+    TweenHandle DelayedCall(float delay, std::function<void()> fn, bool unscaled = false);
+
+    // An empty sequence, to fill through the handle before it starts.
+    SequenceHandle Sequence();
+
+    // Tweens and delayed calls not yet ended.
+    int ActiveCount() const;
+    // Kills everything (complete: as Kill(true) on each).
+    void KillAll(bool complete = false);
+
+    void AfterUpdate() override;
+
+private:
+    friend class TweenHandle;
+    friend class SequenceHandle;
+    friend struct detail::SequenceDriver;
+    TweenHandle Add(std::unique_ptr<detail::TweenDriver> driver, float duration, bool applyAtOnce = true);
+    void GotoTime(detail::TweenState& s, float time);
+    void Advance(detail::TweenState& s, float dt);
+    bool Start(detail::TweenState& s);
+    void Finish(detail::TweenState& s, bool quietly);
+    void CompleteNow(detail::TweenState& s);
+    void ApplyAt(detail::TweenState& s, int loop, float progress);
+    template <class F>
+    void Call(detail::TweenState& s, const F& fn, const char* what);
+
+    World& m_world;
+    std::vector<std::shared_ptr<detail::TweenState>> m_tweens;
+    std::vector<std::shared_ptr<detail::TweenState>> m_added;  // made during the update
+    bool m_updating = false;
+    bool m_silent = false;  // moving without callbacks (Goto)
+};
+
+}  // namespace engine
