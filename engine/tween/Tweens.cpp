@@ -12,33 +12,145 @@ namespace engine {
 
 namespace detail {
 
-struct TweenState {
-    Tweens* owner = nullptr;
-    std::unique_ptr<TweenDriver> driver;  // none for a delayed call
-    std::function<void()> call;           // a delayed call's function
+class TweenPool;
 
-    float duration = 0;
-    float delay = 0;
-    Ease ease = Ease::Unset;
+// What a tween needs only now and then, kept apart (in the pool's cold
+// arena) so that the blocks an update walks stay small.
+struct TweenCold {
+    Tweens* owner = nullptr;
+    std::function<void()> onUpdate, onStepComplete, onComplete, onKill;
+    std::function<void()> call;  // a delayed call's function
     std::optional<Curve> curve;
+
+    SequenceDriver* sequence = nullptr;  // when this is a sequence
+    int lastLoop = 0;                    // where the parent last put it
+    float lastLocal = -1;
+};
+
+struct TweenState {
+    // Hot: read by every update of a running tween, kept together at the front.
+    TweenDriver* driver = nullptr;  // none for a delayed call; lives in the same block
+    TweenState* parent = nullptr;   // the sequence owning this one
+    float duration = 0;
+    float loopTime = 0;  // into the loop in progress
     int loops = 1;
+    int completed = 0;  // loops done
+    float delay = 0;
+    float waited = 0;  // of the delay
+    Ease ease = Ease::Unset;
     LoopType loopType = LoopType::Restart;
     bool unscaled = false;
-
-    std::function<void()> onUpdate, onStepComplete, onComplete, onKill;
-
     bool started = false;
     bool paused = false;
     bool ended = false;
     bool completing = false;
-    float waited = 0;    // of the delay
-    float loopTime = 0;  // into the loop in progress
-    int completed = 0;   // loops done
+    bool hasCurve = false;      // cold->curve holds a value
+    bool hasOnUpdate = false;   // cold->onUpdate is set
+    TweenCold* cold = nullptr;  // always there once the service has added it
+    TweenPool* pool = nullptr;  // where cold lives
 
-    SequenceDriver* sequence = nullptr;  // when this is a sequence
-    TweenState* parent = nullptr;        // the sequence owning this one
-    int lastLoop = 0;                    // where the parent last put it
-    float lastLocal = -1;
+    TweenState() = default;
+    TweenState(const TweenState&) = delete;
+    TweenState& operator=(const TweenState&) = delete;
+    ~TweenState();
+};
+
+// Tween memory: fixed-size blocks carved from large chunks, handed out in
+// creation order and reused through a free list per size, so the tweens an
+// update walks lie close together instead of scattered over the heap. Shared
+// by every block it hands out (a handle may outlive the service), and used
+// from the World's thread only, like the rest of the service.
+class TweenArena {
+public:
+    TweenArena() = default;
+    TweenArena(const TweenArena&) = delete;
+    TweenArena& operator=(const TweenArena&) = delete;
+    ~TweenArena() {
+        for (void* c : m_chunks) ::operator delete (c, std::align_val_t{kAlign});
+    }
+
+    void* Allocate(std::size_t bytes) {
+        const std::size_t c = Class(bytes);
+        if (c >= kClasses) return ::operator new (bytes, std::align_val_t{kAlign});
+        if (Free* f = m_free[c]) {
+            m_free[c] = f->next;
+            return f;
+        }
+        const std::size_t size = (c + 1) * kAlign;
+        if (m_left < size) {
+            m_next = static_cast<std::byte*>(::operator new (kChunk, std::align_val_t{kAlign}));
+            m_chunks.push_back(m_next);
+            m_left = kChunk;
+        }
+        void* p = m_next;
+        m_next += size;
+        m_left -= size;
+        return p;
+    }
+    void Deallocate(void* p, std::size_t bytes) {
+        const std::size_t c = Class(bytes);
+        if (c >= kClasses) {
+            ::operator delete (p, std::align_val_t{kAlign});
+            return;
+        }
+        m_free[c] = ::new (p) Free{m_free[c]};
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    static constexpr std::size_t kAlign = 16;
+    static constexpr std::size_t kClasses = 64;  // blocks up to 1 KiB
+    static constexpr std::size_t kChunk = 64 * 1024;
+    static std::size_t Class(std::size_t bytes) { return (std::max<std::size_t>(bytes, 1) - 1) / kAlign; }
+
+    Free* m_free[kClasses] = {};
+    std::vector<void*> m_chunks;
+    std::byte* m_next = nullptr;
+    std::size_t m_left = 0;
+};
+
+class TweenPool {
+public:
+    TweenArena hot;   // tween blocks (driver and state)
+    TweenArena cold;  // their TweenCold
+};
+
+TweenState::~TweenState() {
+    if (driver) driver->~TweenDriver();  // built in place next to this state
+    if (cold) {
+        cold->~TweenCold();
+        pool->cold.Deallocate(cold, sizeof(TweenCold));
+    }
+}
+
+template <class T>
+struct TweenAllocator {
+    using value_type = T;
+    std::shared_ptr<TweenPool> pool;
+
+    explicit TweenAllocator(std::shared_ptr<TweenPool> p) : pool(std::move(p)) {}
+    template <class U>
+    TweenAllocator(const TweenAllocator<U>& other) : pool(other.pool) {}
+
+    T* allocate(std::size_t n) {
+        static_assert(alignof(T) <= 16, "tween blocks are 16-byte aligned");
+        return static_cast<T*>(pool->hot.Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) { pool->hot.Deallocate(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const TweenAllocator<U>& other) const {
+        return pool == other.pool;
+    }
+};
+
+// A tween's driver with its state right behind it, in one block: the fields
+// an update reads (the driver's front, the state's front) lie side by side.
+template <class D>
+struct TweenBlock {
+    alignas(D) std::byte driver[sizeof(D)];
+    TweenState state;
 };
 
 // The timeline of a sequence. Children are kept in order of their start, so
@@ -125,29 +237,29 @@ struct SequenceDriver final : TweenDriver {
                 c.duration > 0 ? Clamp01((local - static_cast<float>(loop) * c.duration) / c.duration) : 1.0f;
         if (forward) {
             // A child left at its end stays untouched: a later one may own its property now.
-            if (c.lastLocal >= span && local >= span) return;
-            if (loop > c.lastLoop) {
-                tweens->ApplyAt(c, c.lastLoop, 1);
+            if (c.cold->lastLocal >= span && local >= span) return;
+            if (loop > c.cold->lastLoop) {
+                tweens->ApplyAt(c, c.cold->lastLoop, 1);
                 if (c.loopType != LoopType::Yoyo && c.driver) c.driver->Rewind();
             }
             tweens->ApplyAt(c, loop, progress);
-            tweens->Call(c, c.onUpdate, "on update");
+            if (c.hasOnUpdate) tweens->Call(c, c.cold->onUpdate, "on update");
             while (!c.ended && c.completed < passed) {
                 ++c.completed;
-                tweens->Call(c, c.onStepComplete, "on step complete");
-                if (c.completed == loops) tweens->Call(c, c.onComplete, "on complete");
+                tweens->Call(c, c.cold->onStepComplete, "on step complete");
+                if (c.completed == loops) tweens->Call(c, c.cold->onComplete, "on complete");
             }
         } else {
             tweens->ApplyAt(c, loop, progress);
             c.completed = passed;
         }
-        c.lastLoop = loop;
-        c.lastLocal = local;
+        c.cold->lastLoop = loop;
+        c.cold->lastLocal = local;
     }
 };
 
 float SequenceDriver::Span(const TweenState& c) {
-    const float one = c.sequence && !c.started ? c.sequence->Length() : c.duration;
+    const float one = c.cold->sequence && !c.started ? c.cold->sequence->Length() : c.duration;
     return one * static_cast<float>(c.loops > 0 ? c.loops : 1);
 }
 
@@ -158,11 +270,12 @@ using detail::TweenState;
 namespace {
 
 struct FloatDriver final : detail::TweenDriver {
-    Tweens::Getter get;
-    Tweens::Setter set;
+    // What every update reads first, the getter (read once, at the start) last.
     Ref<Object> owner;
     float start = 0;
     float end = 0;
+    Tweens::Setter set;
+    Tweens::Getter get;
 
     bool Alive() const override { return owner.IsNone() || owner.Get() != nullptr; }
     bool Begin() override {
@@ -299,18 +412,18 @@ struct PunchDriver final : detail::TweenDriver {
     }
 };
 
-std::unique_ptr<VectorDriver> MakeVector(Transform& t, VectorProperty property, const Vector3& end) {
-    auto d = std::make_unique<VectorDriver>();
-    d->target = &t;
-    d->property = property;
-    d->end = end;
+VectorDriver MakeVector(Transform& t, VectorProperty property, const Vector3& end) {
+    VectorDriver d;
+    d.target = &t;
+    d.property = property;
+    d.end = end;
     return d;
 }
 
-std::unique_ptr<VectorDriver> MakeAxis(Transform& t, VectorProperty property, int axis, float end) {
-    auto d = MakeVector(t, property, {});
-    d->end[axis] = end;
-    for (int i = 0; i < 3; ++i) d->axes[i] = i == axis;
+VectorDriver MakeAxis(Transform& t, VectorProperty property, int axis, float end) {
+    VectorDriver d = MakeVector(t, property, {});
+    d.end[axis] = end;
+    for (int i = 0; i < 3; ++i) d.axes[i] = i == axis;
     return d;
 }
 
@@ -321,13 +434,17 @@ std::unique_ptr<VectorDriver> MakeAxis(Transform& t, VectorProperty property, in
 TweenHandle& TweenHandle::Easing(Ease ease) {
     if (auto s = m_state.lock(); s && !s->ended) {
         s->ease = ease;
-        s->curve.reset();
+        s->cold->curve.reset();
+        s->hasCurve = false;
     }
     return *this;
 }
 
 TweenHandle& TweenHandle::Easing(Curve curve) {
-    if (auto s = m_state.lock(); s && !s->ended) s->curve = std::move(curve);
+    if (auto s = m_state.lock(); s && !s->ended) {
+        s->cold->curve = std::move(curve);
+        s->hasCurve = true;
+    }
     return *this;
 }
 
@@ -350,22 +467,25 @@ TweenHandle& TweenHandle::Unscaled(bool unscaled) {
 }
 
 TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {
-    if (auto s = m_state.lock(); s && !s->ended) s->onUpdate = std::move(fn);
+    if (auto s = m_state.lock(); s && !s->ended) {
+        s->hasOnUpdate = static_cast<bool>(fn);
+        s->cold->onUpdate = std::move(fn);
+    }
     return *this;
 }
 
 TweenHandle& TweenHandle::OnStepComplete(std::function<void()> fn) {
-    if (auto s = m_state.lock(); s && !s->ended) s->onStepComplete = std::move(fn);
+    if (auto s = m_state.lock(); s && !s->ended) s->cold->onStepComplete = std::move(fn);
     return *this;
 }
 
 TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
-    if (auto s = m_state.lock(); s && !s->ended) s->onComplete = std::move(fn);
+    if (auto s = m_state.lock(); s && !s->ended) s->cold->onComplete = std::move(fn);
     return *this;
 }
 
 TweenHandle& TweenHandle::OnKill(std::function<void()> fn) {
-    if (auto s = m_state.lock(); s && !s->ended) s->onKill = std::move(fn);
+    if (auto s = m_state.lock(); s && !s->ended) s->cold->onKill = std::move(fn);
     return *this;
 }
 
@@ -373,9 +493,9 @@ void TweenHandle::Kill(bool complete) {
     auto s = m_state.lock();
     if (!s || s->ended || s->parent) return;
     if (complete)
-        s->owner->CompleteNow(*s);
+        s->cold->owner->CompleteNow(*s);
     else
-        s->owner->Finish(*s, false);
+        s->cold->owner->Finish(*s, false);
 }
 
 void TweenHandle::Complete() { Kill(true); }
@@ -389,7 +509,7 @@ void TweenHandle::Play() {
 }
 
 void TweenHandle::Goto(float time) {
-    if (auto s = m_state.lock(); s && !s->ended && !s->parent) s->owner->GotoTime(*s, time);
+    if (auto s = m_state.lock(); s && !s->ended && !s->parent) s->cold->owner->GotoTime(*s, time);
 }
 
 bool TweenHandle::IsActive() const {
@@ -412,7 +532,7 @@ int TweenHandle::CompletedLoops() const {
 bool SequenceHandle::Place(float time, const TweenHandle& tween) {
     auto seq = m_state.lock();
     auto child = tween.m_state.lock();
-    if (!seq || seq->ended || !seq->sequence || seq->started) {
+    if (!seq || seq->ended || !seq->cold->sequence || seq->started) {
         Log::Warning("a sequence takes children only before it starts");
         return false;
     }
@@ -426,7 +546,7 @@ bool SequenceHandle::Place(float time, const TweenHandle& tween) {
         Log::Warning("an endless tween in a sequence plays once");
         child->loops = 1;
     }
-    detail::SequenceDriver& d = *seq->sequence;
+    detail::SequenceDriver& d = *seq->cold->sequence;
     time = std::max(0.0f, time);
     child->parent = seq.get();
     child->paused = false;
@@ -437,12 +557,12 @@ bool SequenceHandle::Place(float time, const TweenHandle& tween) {
 }
 
 SequenceHandle& SequenceHandle::Append(const TweenHandle& tween) {
-    if (auto seq = m_state.lock(); seq && seq->sequence) Place(seq->sequence->cursor, tween);
+    if (auto seq = m_state.lock(); seq && seq->cold->sequence) Place(seq->cold->sequence->cursor, tween);
     return *this;
 }
 
 SequenceHandle& SequenceHandle::Join(const TweenHandle& tween) {
-    if (auto seq = m_state.lock(); seq && seq->sequence) Place(seq->sequence->lastStart, tween);
+    if (auto seq = m_state.lock(); seq && seq->cold->sequence) Place(seq->cold->sequence->lastStart, tween);
     return *this;
 }
 
@@ -452,31 +572,32 @@ SequenceHandle& SequenceHandle::Insert(float time, const TweenHandle& tween) {
 }
 
 SequenceHandle& SequenceHandle::AppendInterval(float seconds) {
-    if (auto seq = m_state.lock(); seq && seq->sequence && !seq->started && !seq->ended)
-        seq->sequence->cursor += std::max(0.0f, seconds);
+    if (auto seq = m_state.lock(); seq && seq->cold->sequence && !seq->started && !seq->ended)
+        seq->cold->sequence->cursor += std::max(0.0f, seconds);
     return *this;
 }
 
 SequenceHandle& SequenceHandle::AppendCallback(std::function<void()> fn) {
-    if (auto seq = m_state.lock(); seq && seq->sequence) InsertCallback(seq->sequence->cursor, std::move(fn));
+    if (auto seq = m_state.lock(); seq && seq->cold->sequence)
+        InsertCallback(seq->cold->sequence->cursor, std::move(fn));
     return *this;
 }
 
 SequenceHandle& SequenceHandle::InsertCallback(float time, std::function<void()> fn) {
     auto seq = m_state.lock();
-    if (!seq || seq->ended || !seq->sequence || seq->started) {
+    if (!seq || seq->ended || !seq->cold->sequence || seq->started) {
         Log::Warning("a sequence takes callbacks only before it starts");
         return *this;
     }
     time = std::max(0.0f, time);
-    seq->sequence->Insert({time, nullptr, std::move(fn)});
-    seq->sequence->cursor = std::max(seq->sequence->cursor, time);
+    seq->cold->sequence->Insert({time, nullptr, std::move(fn)});
+    seq->cold->sequence->cursor = std::max(seq->cold->sequence->cursor, time);
     return *this;
 }
 
 float SequenceHandle::Duration() const {
     auto seq = m_state.lock();
-    return seq && seq->sequence ? seq->sequence->Length() : 0.0f;
+    return seq && seq->cold->sequence ? seq->cold->sequence->Length() : 0.0f;
 }
 
 // --- the service ---
@@ -485,7 +606,9 @@ Tweens& Tweens::Of(World& world) { return world.Service<Tweens>(); }
 
 Tweens& Tweens::Current() { return Of(World::Current()); }
 
-Tweens::Tweens(World& world) : m_world(world) { m_world.AddSystem(*this); }
+Tweens::Tweens(World& world) : m_world(world), m_pool(std::make_shared<detail::TweenPool>()) {
+    m_world.AddSystem(*this);
+}
 
 Tweens::~Tweens() {
     m_world.RemoveSystem(*this);
@@ -494,11 +617,11 @@ Tweens::~Tweens() {
 }
 
 TweenHandle Tweens::Float(Getter get, Setter set, float end, float duration, Ref<Object> owner) {
-    auto d = std::make_unique<FloatDriver>();
-    d->get = std::move(get);
-    d->set = std::move(set);
-    d->end = end;
-    d->owner = owner;
+    FloatDriver d;
+    d.get = std::move(get);
+    d.set = std::move(set);
+    d.end = end;
+    d.owner = owner;
     return Add(std::move(d), duration);
 }
 
@@ -531,50 +654,49 @@ TweenHandle Tweens::LocalScaleX(Transform& t, float end, float duration) {
 }
 
 TweenHandle Tweens::Rotation(Transform& t, const Vector3& endEuler, float duration, RotateMode mode) {
-    auto d = std::make_unique<RotationDriver>();
-    d->target = &t;
-    d->mode = mode;
-    d->end = endEuler;
+    RotationDriver d;
+    d.target = &t;
+    d.mode = mode;
+    d.end = endEuler;
     return Add(std::move(d), duration);
 }
 
 TweenHandle Tweens::LocalRotation(Transform& t, const Vector3& endEuler, float duration, RotateMode mode) {
-    auto d = std::make_unique<RotationDriver>();
-    d->target = &t;
-    d->local = true;
-    d->mode = mode;
-    d->end = endEuler;
+    RotationDriver d;
+    d.target = &t;
+    d.local = true;
+    d.mode = mode;
+    d.end = endEuler;
     return Add(std::move(d), duration);
 }
 
 TweenHandle Tweens::PunchScale(Transform& t, const Vector3& punch, float duration, int vibrato, float elasticity) {
-    auto d = std::make_unique<PunchDriver>();
-    d->target = &t;
-    d->punch = punch;
-    d->vibrato = std::max(1, vibrato);
-    d->elasticity = Clamp01(elasticity);
+    PunchDriver d;
+    d.target = &t;
+    d.punch = punch;
+    d.vibrato = std::max(1, vibrato);
+    d.elasticity = Clamp01(elasticity);
     TweenHandle h = Add(std::move(d), duration);
     h.Easing(Ease::Linear);
     return h;
 }
 
 TweenHandle Tweens::DelayedCall(float delay, std::function<void()> fn, bool unscaled) {
-    TweenHandle h = Add(nullptr, 0);
+    TweenHandle h = AddState(std::allocate_shared<TweenState>(detail::TweenAllocator<TweenState>(m_pool)), 0, true);
     auto s = h.m_state.lock();
-    s->call = std::move(fn);
+    s->cold->call = std::move(fn);
     s->delay = std::max(0.0f, delay);
     s->unscaled = unscaled;
     return h;
 }
 
 SequenceHandle Tweens::Sequence() {
-    auto d = std::make_unique<detail::SequenceDriver>();
-    detail::SequenceDriver* driver = d.get();
-    TweenHandle h = Add(std::move(d), 0, false);
+    TweenHandle h = Add(detail::SequenceDriver{}, 0, false);
     auto s = h.m_state.lock();
+    auto* driver = static_cast<detail::SequenceDriver*>(s->driver);
     driver->tweens = this;
     driver->self = s.get();
-    s->sequence = driver;
+    s->cold->sequence = driver;
     s->ease = Ease::Linear;
     return SequenceHandle(h);
 }
@@ -593,10 +715,18 @@ void Tweens::KillAll(bool complete) {
     for (auto& s : all) TweenHandle(s).Kill(complete);
 }
 
-TweenHandle Tweens::Add(std::unique_ptr<detail::TweenDriver> driver, float duration, bool applyAtOnce) {
-    auto s = std::make_shared<TweenState>();
-    s->owner = this;
-    s->driver = std::move(driver);
+template <class D>
+TweenHandle Tweens::Add(D driver, float duration, bool applyAtOnce) {
+    using Block = detail::TweenBlock<D>;
+    auto block = std::allocate_shared<Block>(detail::TweenAllocator<Block>(m_pool));
+    block->state.driver = ::new (static_cast<void*>(block->driver)) D(std::move(driver));
+    return AddState(std::shared_ptr<TweenState>(block, &block->state), duration, applyAtOnce);
+}
+
+TweenHandle Tweens::AddState(std::shared_ptr<TweenState> s, float duration, bool applyAtOnce) {
+    s->pool = m_pool.get();
+    s->cold = ::new (m_pool->cold.Allocate(sizeof(detail::TweenCold))) detail::TweenCold;
+    s->cold->owner = this;
     s->duration = std::max(0.0f, duration);
     if (applyAtOnce && s->driver && s->duration <= 0 && Start(*s)) ApplyAt(*s, 0, 1);
     (m_updating ? m_added : m_tweens).push_back(s);
@@ -607,11 +737,18 @@ void Tweens::AfterUpdate() {
     const Clock& clock = m_world.GetClock();
     m_updating = true;
     for (std::size_t i = 0; i < m_tweens.size(); ++i) {
-        std::shared_ptr<TweenState> s = m_tweens[i];  // kept alive through its callbacks
-        Advance(*s, static_cast<float>(s->unscaled ? clock.unscaledDelta : clock.delta));
+        // m_tweens only grows or shrinks after the loop (tweens made meanwhile
+        // wait in m_added), so the entry keeps its tween alive through its
+        // callbacks without a reference-count round trip per tween.
+        TweenState& s = *m_tweens[i];
+        Advance(s, static_cast<float>(s.unscaled ? clock.unscaledDelta : clock.delta));
     }
     m_updating = false;
-    std::erase_if(m_tweens, [](const auto& s) { return s->ended; });
+    // Only when something ended since the last sweep: the sweep reads every tween again.
+    if (m_ended > 0) {
+        std::erase_if(m_tweens, [](const auto& s) { return s->ended; });
+        m_ended = 0;
+    }
     for (auto& s : m_added)
         if (!s->ended) m_tweens.push_back(std::move(s));
     m_added.clear();
@@ -668,11 +805,11 @@ void Tweens::Advance(TweenState& s, float dt) {
         s.loopTime -= s.duration;
         ++s.completed;
         if (s.loopType != LoopType::Yoyo && s.driver) s.driver->Rewind();
-        Call(s, s.onStepComplete, "on step complete");
+        Call(s, s.cold->onStepComplete, "on step complete");
         if (s.ended || s.paused) return;
     }
     ApplyAt(s, s.completed, s.loopTime / s.duration);
-    Call(s, s.onUpdate, "on update");
+    if (s.hasOnUpdate) Call(s, s.cold->onUpdate, "on update");
 }
 
 void Tweens::ApplyAt(TweenState& s, int loop, float progress) {
@@ -680,7 +817,7 @@ void Tweens::ApplyAt(TweenState& s, int loop, float progress) {
     int increments = 0;
     if (s.loopType == LoopType::Yoyo && loop % 2 == 1) progress = 1 - progress;
     if (s.loopType == LoopType::Incremental) increments = loop;
-    const float k = s.curve ? EaseValue(*s.curve, progress) : EaseValue(s.ease, progress);
+    const float k = s.hasCurve ? EaseValue(*s.cold->curve, progress) : EaseValue(s.ease, progress);
     s.driver->Apply(k, increments);
 }
 
@@ -695,21 +832,22 @@ void Tweens::CompleteNow(TweenState& s) {
     const int lastLoop = s.loops > 0 ? s.loops - 1 : s.completed;
     if (s.driver) {
         ApplyAt(s, lastLoop, 1);
-        Call(s, s.onUpdate, "on update");
+        if (s.hasOnUpdate) Call(s, s.cold->onUpdate, "on update");
     }
     while (!s.ended && s.completed <= lastLoop) {
         ++s.completed;
-        Call(s, s.onStepComplete, "on step complete");
+        Call(s, s.cold->onStepComplete, "on step complete");
     }
-    Call(s, s.call, "delayed call");
-    Call(s, s.onComplete, "on complete");
+    Call(s, s.cold->call, "delayed call");
+    Call(s, s.cold->onComplete, "on complete");
     if (!s.ended) Finish(s, false);
 }
 
 void Tweens::Finish(TweenState& s, bool quietly) {
     if (s.ended) return;
-    if (!quietly) Call(s, s.onKill, "on kill");
+    if (!quietly) Call(s, s.cold->onKill, "on kill");
     s.ended = true;
+    ++m_ended;
     if (s.driver) s.driver->Ended();
 }
 

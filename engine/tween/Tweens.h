@@ -88,7 +88,8 @@ enum class RotateMode : std::uint8_t {
 
 namespace detail {
 struct TweenState;
-}
+class TweenPool;
+}  // namespace detail
 class Tweens;
 
 // --- handles ---
@@ -238,7 +239,9 @@ private:
     friend class TweenHandle;
     friend class SequenceHandle;
     friend struct detail::SequenceDriver;
-    TweenHandle Add(std::unique_ptr<detail::TweenDriver> driver, float duration, bool applyAtOnce = true);
+    template <class D>
+    TweenHandle Add(D driver, float duration, bool applyAtOnce = true);
+    TweenHandle AddState(std::shared_ptr<detail::TweenState> s, float duration, bool applyAtOnce);
     void GotoTime(detail::TweenState& s, float time);
     void Advance(detail::TweenState& s, float dt);
     bool Start(detail::TweenState& s);
@@ -249,10 +252,12 @@ private:
     void Call(detail::TweenState& s, const F& fn, const char* what);
 
     World& m_world;
+    std::shared_ptr<detail::TweenPool> m_pool;  // where tweens and their drivers live
     std::vector<std::shared_ptr<detail::TweenState>> m_tweens;
     std::vector<std::shared_ptr<detail::TweenState>> m_added;  // made during the update
     bool m_updating = false;
-    bool m_silent = false;  // moving without callbacks (Goto)
+    bool m_silent = false;    // moving without callbacks (Goto)
+    std::size_t m_ended = 0;  // tweens ended since m_tweens was last swept
 };
 
 }  // namespace engine
