@@ -979,6 +979,9 @@ bool OnLayers(LayerMask mask, const Collider& c) { return (mask >> c.Host().Laye
 }  // namespace
 
 struct PhysicsWorld::RayCollector : btCollisionWorld::RayResultCallback {
+    RayCollector(const PhysicsWorld* w, const Vector3& origin, const Vector3& unit, float len, LayerMask m, bool t)
+        : world(w), from(ToBt(origin)), to(ToBt(origin + unit * len)), length(len), mask(m), triggers(t) {}
+
     const PhysicsWorld* world = nullptr;
     btVector3 from, to;
     float length = 0;
@@ -1036,13 +1039,7 @@ std::optional<RayHit> PhysicsWorld::CastRay(const Vector3& origin, const Vector3
     float length;
     if (!RayArguments(origin, direction, maxDistance, unit, length)) return std::nullopt;
     FlushStructure();
-    RayCollector ray;
-    ray.world = this;
-    ray.from = ToBt(origin);
-    ray.to = ToBt(origin + unit * length);
-    ray.length = length;
-    ray.mask = layerMask;
-    ray.triggers = hitTriggers;
+    RayCollector ray(this, origin, unit, length, layerMask, hitTriggers);
     m_world->rayTest(ray.from, ray.to, ray);
     return ray.nearest;
 }
@@ -1054,13 +1051,7 @@ std::vector<RayHit> PhysicsWorld::CastRayAll(const Vector3& origin, const Vector
     float length;
     if (!RayArguments(origin, direction, maxDistance, unit, length)) return hits;
     FlushStructure();
-    RayCollector ray;
-    ray.world = this;
-    ray.from = ToBt(origin);
-    ray.to = ToBt(origin + unit * length);
-    ray.length = length;
-    ray.mask = layerMask;
-    ray.triggers = hitTriggers;
+    RayCollector ray(this, origin, unit, length, layerMask, hitTriggers);
     ray.all = &hits;
     m_world->rayTest(ray.from, ray.to, ray);
     std::stable_sort(hits.begin(), hits.end(), [](const RayHit& x, const RayHit& y) {
