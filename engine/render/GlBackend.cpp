@@ -357,8 +357,8 @@ void GlBackend::Draw(const FrameList& frame) {
     glBindVertexArray(0);
 }
 
-Image GlBackend::ReadPixels() const {
-    Image image;
+Bitmap GlBackend::ReadPixels() const {
+    Bitmap image;
     image.width = m_width > 0 ? m_width : m_window->Width();
     image.height = m_height > 0 ? m_height : m_window->Height();
     image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);

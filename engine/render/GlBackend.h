@@ -16,7 +16,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/render/FrameList.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 namespace engine {
 
@@ -34,7 +34,7 @@ public:
     bool DrawsPixels() const override { return true; }
 
     // What has been drawn so far this frame (rows bottom-up).
-    Image ReadPixels() const;
+    Bitmap ReadPixels() const;
     // Draw calls issued by the last Draw.
     int DrawCalls() const { return m_drawCalls; }
 

@@ -5,7 +5,7 @@
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -31,7 +31,7 @@ Texture* Texture::Load(std::string_view path) {
 }
 
 bool Texture::LoadPng(const std::filesystem::path& path, std::string* error) {
-    std::optional<Image> image = ReadPng(path, error);
+    std::optional<Bitmap> image = ReadPng(path, error);
     if (!image) return false;
     m_width = image->width;
     m_height = image->height;

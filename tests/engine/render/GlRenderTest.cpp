@@ -4,7 +4,7 @@
 #include <stb_image.h>
 
 #include "engine/core/Transform.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleEffect.h"
@@ -31,7 +31,7 @@ protected:
 TEST_F(GlRenderTest, ARedCubeShowsRedAtItsProjectedCentreAndTheClearColourAtTheCorners) {
     Camera& camera = Eye();
     Renderer& cube = MakeShape(PrimitiveMesh::Cube, Color::red, {0.6f, -0.4f, 0});
-    Image image = Draw();
+    Bitmap image = Draw();
     Vector3 centre = camera.WorldToScreen(cube.HostTransform().Position());
     EXPECT_TRUE(Near(PixelAt(image, static_cast<int>(centre.x), static_cast<int>(centre.y)), Color::red));
     EXPECT_GT(centre.x, kMid); // right of the middle and below it: x right, y up
@@ -65,7 +65,7 @@ TEST_F(GlRenderTest, TheLightFacingASurfaceLightsItAndFacingAwayLeavesTheAmbient
 
 TEST_F(GlRenderTest, AScrolledBaseMapOffsetMovesTheTexture) {
     // A PNG of two columns, red then green, over a quad that fills the view.
-    Image png;
+    Bitmap png;
     png.width = 2;
     png.height = 1;
     png.pixels = {255, 0, 0, 255, 0, 255, 0, 255};
@@ -83,11 +83,11 @@ TEST_F(GlRenderTest, AScrolledBaseMapOffsetMovesTheTexture) {
     Material& material = quad.OwnMaterial();
     material.baseMap = texture;
     const int left = kSize / 4, right = 3 * kSize / 4;
-    Image before = Draw();
+    Bitmap before = Draw();
     EXPECT_TRUE(Near(PixelAt(before, left, kMid), Color::red));
     EXPECT_TRUE(Near(PixelAt(before, right, kMid), Color::green));
     material.TextureOffset(Material::kBaseMap, {0.5f, 0});
-    Image after = Draw();
+    Bitmap after = Draw();
     EXPECT_TRUE(Near(PixelAt(after, left, kMid), Color::green));
     EXPECT_TRUE(Near(PixelAt(after, right, kMid), Color::red));
     material.TextureOffset(Material::kBaseMap, {7.5f, 3}); // it wraps, for ever
@@ -105,7 +105,7 @@ TEST_F(GlRenderTest, ALineAndParticlesDraw) {
     line->Point(1, {3, 0, 0});
     line->width = 0.3f;
     line->color = Color::yellow;
-    Image image = Draw();
+    Bitmap image = Draw();
     EXPECT_TRUE(Near(PixelAt(image, kMid, kMid), Color::yellow));
     EXPECT_TRUE(Near(PixelAt(image, kMid, kMid + 10), kClear));
     line->Enabled(false);
@@ -118,7 +118,7 @@ TEST_F(GlRenderTest, ALineAndParticlesDraw) {
     sparks->startSize = 1;
     sparks->startColor = Color::green;
     sparks->Emit(1);
-    Image withSparks = Draw();
+    Bitmap withSparks = Draw();
     Vector3 at = Camera::Main()->WorldToScreen({0, 1, 0});
     EXPECT_TRUE(Near(PixelAt(withSparks, static_cast<int>(at.x), static_cast<int>(at.y)), Color::green));
     EXPECT_TRUE(Near(PixelAt(withSparks, kMid, 4), kClear));
@@ -139,7 +139,7 @@ TEST_F(GlRenderTest, AScreenshotIsAnOpaquePngTheRightWayUp) {
     EXPECT_EQ(saved, std::vector<bool>{true});
     EXPECT_EQ(Render().FramesPresented(), 1);
 
-    std::optional<Image> png = ReadPng(file); // rows bottom-up again
+    std::optional<Bitmap> png = ReadPng(file); // rows bottom-up again
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, kSize);
     EXPECT_TRUE(Near(PixelAt(*png, kMid, kSize - 4), Color::red));

@@ -31,13 +31,13 @@ void GlFixture::SetUp() {
     Render().Backend(std::move(gl));
 }
 
-Image GlFixture::Draw() {
+Bitmap GlFixture::Draw() {
     RenderSystem& render = Render();
     render.Backend().Draw(render.Gather());
     return m_gl->ReadPixels();
 }
 
-Color PixelAt(const Image& image, int x, int y) {
+Color PixelAt(const Bitmap& image, int x, int y) {
     std::size_t i =
             (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
     return {image.pixels[i] / 255.0f, image.pixels[i + 1] / 255.0f, image.pixels[i + 2] / 255.0f,

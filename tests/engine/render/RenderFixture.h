@@ -65,7 +65,7 @@ protected:
     void SetUp() override;
 
     // Gathers and draws the frame, and reads it back.
-    engine::Image Draw();
+    engine::Bitmap Draw();
 
     static std::unique_ptr<engine::Window> s_window;
     static std::string s_error;
@@ -73,7 +73,7 @@ protected:
 };
 
 // The pixel at (x, y), origin bottom-left.
-engine::Color PixelAt(const engine::Image& image, int x, int y);
+engine::Color PixelAt(const engine::Bitmap& image, int x, int y);
 // Every channel (but alpha) within `tolerance` (0..1) of the colour.
 ::testing::AssertionResult Near(const engine::Color& actual, const engine::Color& expected,
                                 float tolerance = 3.0f / 255.0f);

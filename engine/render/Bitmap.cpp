@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <cstring>
 #include <stb_image.h>
@@ -6,14 +6,14 @@
 
 namespace engine {
 
-std::optional<Image> ReadPng(const std::filesystem::path& path, std::string* error) {
+std::optional<Bitmap> ReadPng(const std::filesystem::path& path, std::string* error) {
     int w = 0, h = 0, channels = 0;
     std::uint8_t* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
         if (error) *error = path.string() + ": cannot be read as an image (" + stbi_failure_reason() + ")";
         return std::nullopt;
     }
-    Image image;
+    Bitmap image;
     image.width = w;
     image.height = h;
     image.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
@@ -25,7 +25,7 @@ std::optional<Image> ReadPng(const std::filesystem::path& path, std::string* err
     return image;
 }
 
-bool WritePng(const std::filesystem::path& path, const Image& image, bool opaque, std::string* error) {
+bool WritePng(const std::filesystem::path& path, const Bitmap& image, bool opaque, std::string* error) {
     std::size_t row = static_cast<std::size_t>(image.width) * 4;
     if (image.width <= 0 || image.height <= 0 || image.pixels.size() != row * static_cast<std::size_t>(image.height)) {
         if (error) *error = path.string() + ": no image to write";

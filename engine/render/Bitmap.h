@@ -11,15 +11,15 @@
 
 namespace engine {
 
-struct Image {
+struct Bitmap {
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels; // width × height × 4, rows bottom-up
 };
 
 // nullopt (with the reason in error) when the file cannot be read or decoded.
-std::optional<Image> ReadPng(const std::filesystem::path& path, std::string* error = nullptr);
+std::optional<Bitmap> ReadPng(const std::filesystem::path& path, std::string* error = nullptr);
 // Writes the image top row first, as image files are read, with every pixel
 // made opaque when `opaque` is set. False (with the reason) on failure.
-bool WritePng(const std::filesystem::path& path, const Image& image, bool opaque, std::string* error = nullptr);
+bool WritePng(const std::filesystem::path& path, const Bitmap& image, bool opaque, std::string* error = nullptr);
 
 } // namespace engine
