@@ -10,12 +10,14 @@
 # libraries it uses, directly or not, exactly once as a whole archive
 # (tolm_program does this), and the libraries link each other normally.
 
-set(TOLM_LIBRARY_PREFIXES engine_ tools_ publisher_ game_ player_ level_ ui_ tolm_)
+# Project libraries are named after their folder: engine_core for engine/core,
+# publisher_internal for publisher/internal, game for game/.
+set(TOLM_LIBRARY_PATTERNS "^engine_" "^tools_" "^tolm_" "^(game|player|level|ui|publisher)(_|$)")
 
 function(_tolm_is_ours out dep)
   set(ours FALSE)
-  foreach(prefix ${TOLM_LIBRARY_PREFIXES})
-    if(dep MATCHES "^${prefix}")
+  foreach(pattern ${TOLM_LIBRARY_PATTERNS})
+    if(dep MATCHES "${pattern}")
       set(ours TRUE)
     endif()
   endforeach()

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "apps/tolm/EventsCommand.h"
 #include "apps/tolm/PrefsCommand.h"
 #include "engine/app/Application.h"
 #include "engine/app/Sandbox.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     cli.add_option("--content", contentDir, "Load the game's content from DIR instead of the installed content/")
         ->check(CLI::ExistingDirectory);
     PrefsCommand prefs(cli);
+    EventsCommand events(cli);
     std::string checkContent;
     cli.add_option("--check-content", checkContent,
                    "Check every content file under DIR (a content root), list the problems and exit: 1 if any");
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
     if (!dataDir.empty()) engine::Files::PersistentDataDirectory(dataDir);
     if (!contentDir.empty()) engine::Resources::Root(contentDir);
     if (prefs.Chosen()) return prefs.Run();
+    if (events.Chosen()) return events.Run();
     if (!checkContent.empty()) return CheckContentCommand(checkContent);
 
     if (*seedOption) options.seed = seed;

@@ -1,8 +1,12 @@
 // Figures of the tween service, each beside its baseline:
 //   tween.update  one frame's update of 64,000 running float tweens, per tween
-//                 (through World::Frame on a world with no components), vs a
+//                 (through World::Frame on a world with one object), vs a
 //                 bare loop advancing the same times and applying EaseValue
-//                 with the same eases to the same floats
+//                 with the same eases to the same floats. The tweens are the
+//                 kind a game makes for many values: floats written in place,
+//                 owned by an object whose liveness each update checks.
+//   tween.update_function  the same through the getter/setter form, reported
+//                 only, so the price of the std::function calls stays visible
 //   tween.create  making and starting 10,000 float tweens (their first
 //                 frame), per tween, vs making 10,000 getter/setter pairs as
 //                 std::function and applying them once
@@ -11,11 +15,11 @@
 // measured with a steady clock around the work only.
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <functional>
 #include <vector>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
@@ -39,16 +43,19 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 constexpr int kUpdateCount = 64000;
 
-void BM_TweenUpdate(benchmark::State& state) {
+// `inPlace`: floats written in place (owned by an object); otherwise through
+// a getter and a setter.
+void RunTweenUpdate(benchmark::State& state, bool inPlace) {
     World world;
     world.MakeCurrent();
     Tweens& tweens = Tweens::Of(world);
+    SceneObject& owner = world.CreateObject("Owner");
     std::vector<float> values(kUpdateCount, 0.0f);
     for (int i = 0; i < kUpdateCount; ++i) {
         float* v = &values[static_cast<std::size_t>(i)];
-        tweens.Float([v] { return *v; }, [v](float x) { *v = x; }, End(i), Duration(i))
-            .Easing(EaseOf(i))
-            .Loops(-1);
+        TweenHandle h = inPlace ? tweens.Float(*v, End(i), Duration(i), &owner)
+                                : tweens.Float([v] { return *v; }, [v](float x) { *v = x; }, End(i), Duration(i));
+        h.Easing(EaseOf(i)).Loops(-1);
     }
     world.Frame(kFrame);  // they start here
     world.Frame(kFrame);
@@ -64,9 +71,12 @@ void BM_TweenUpdate(benchmark::State& state) {
     const double elapsed = Seconds(Clock::now() - t0);
     benchmark::DoNotOptimize(values.data());
     state.SetItemsProcessed(state.iterations() * kUpdateCount);
-    state.counters["ns_per_tween"] =
-        elapsed * 1e9 / (static_cast<double>(state.iterations()) * kUpdateCount);
+    state.counters["ns_per_tween"] = elapsed * 1e9 / (static_cast<double>(state.iterations()) * kUpdateCount);
 }
+
+void BM_TweenUpdate(benchmark::State& state) { RunTweenUpdate(state, true); }
+void BM_TweenUpdateFunction(benchmark::State& state) { RunTweenUpdate(state, false); }
+BENCHMARK(BM_TweenUpdateFunction)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TweenUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same floats, eases and durations: each frame advances every value's
@@ -96,8 +106,7 @@ void BM_EaseLoop(benchmark::State& state) {
     const double elapsed = Seconds(Clock::now() - t0);
     benchmark::DoNotOptimize(values.data());
     state.SetItemsProcessed(state.iterations() * kUpdateCount);
-    state.counters["ns_per_tween"] =
-        elapsed * 1e9 / (static_cast<double>(state.iterations()) * kUpdateCount);
+    state.counters["ns_per_tween"] = elapsed * 1e9 / (static_cast<double>(state.iterations()) * kUpdateCount);
 }
 BENCHMARK(BM_EaseLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -131,11 +140,7 @@ void BM_TweenCreate(benchmark::State& state) {
     }
     state.counters["us_per_tween"] = timed * 1e6 / (static_cast<double>(state.iterations()) * kCreateCount);
 }
-BENCHMARK(BM_TweenCreate)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TweenCreate)->Unit(benchmark::kMicrosecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Per iteration: 10,000 getter/setter pairs made as std::function (the same
 // lambdas), kept in vectors, and each setter called once with its end value.
@@ -165,10 +170,10 @@ void BM_FunctionCreate(benchmark::State& state) {
     state.counters["us_per_tween"] = timed * 1e6 / (static_cast<double>(state.iterations()) * kCreateCount);
 }
 BENCHMARK(BM_FunctionCreate)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime()
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
 
 }  // namespace tween_bench
 

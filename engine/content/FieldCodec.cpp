@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/content/FieldCheck.h"
+
 namespace engine {
 namespace {
 
@@ -289,7 +291,16 @@ bool ReadJsonFields(const Json& json, const std::vector<const FieldInfo*>& field
         if (tracked && ctx.fieldsWithRefs.erase(address))
             std::erase_if(*ctx.refs, [&](const PendingRef& r) { return r.field == address; });
         std::size_t before = tracked ? ctx.refs->size() : 0;
-        ok = ReadJsonValue(it.value(), *field->type, address, at, ctx) && ok;
+        bool read = ReadJsonValue(it.value(), *field->type, address, at, ctx);
+        if (read) {
+            if (const auto* check = field->Tag<FieldCheck>()) {
+                if (std::optional<std::string> expected = check->Failure(*field->type, address)) {
+                    ctx.Error(at, "expected " + *expected + ", got " + DescribeJson(it.value()));
+                    read = false;
+                }
+            }
+        }
+        ok = read && ok;
         if (tracked && ctx.refs->size() > before) {
             for (std::size_t i = before; i < ctx.refs->size(); ++i) (*ctx.refs)[i].field = address;
             ctx.fieldsWithRefs.insert(address);

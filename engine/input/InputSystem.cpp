@@ -245,6 +245,12 @@ InputSystem::Finger* InputSystem::FindFinger(int id) {
     return nullptr;
 }
 
+bool InputSystem::TouchFromMouse(int fingerId) const {
+    for (const Finger& f : m_fingers)
+        if (f.touch.fingerId == fingerId) return f.fromMouse;
+    return false;
+}
+
 void InputSystem::FingerDown(int id, Vector2 p, bool fromMouse) {
     Finger f;
     f.touch.fingerId = id;

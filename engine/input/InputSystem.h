@@ -92,6 +92,8 @@ public:
     Vector2 MousePosition() const { return m_mousePosition; }
     Vector2 WheelDelta() const { return m_wheel; }
     std::span<const Touch> Touches() const { return m_touches; }
+    // Whether a listed touch is the left mouse button reported as a touch.
+    bool TouchFromMouse(int fingerId) const;
     bool KeyHeld(Key k) const { return m_keysHeld[Index(k)] || m_keysPressed[Index(k)]; }
     bool KeyPressed(Key k) const { return m_keysPressed[Index(k)]; }
     bool KeyReleased(Key k) const { return m_keysReleased[Index(k)]; }

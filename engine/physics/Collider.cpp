@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/content/FieldCheck.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -14,14 +15,18 @@ TOLM_REFLECT(Collider, "engine.Collider") {
     t.Field<&Collider::isTrigger>("isTrigger");
     t.Field<&Collider::center>("center");
 }
-TOLM_REFLECT(BoxCollider, "engine.BoxCollider") { t.Field<&BoxCollider::size>("size"); }
-TOLM_REFLECT(SphereCollider, "engine.SphereCollider") { t.Field<&SphereCollider::radius>("radius"); }
+// Content gives every shape some extent; code that flattens one (a zero
+// scale) still gets a sliver, see Extent below.
+TOLM_REFLECT(BoxCollider, "engine.BoxCollider") { t.Field<&BoxCollider::size>("size").Tag(MustBePositive()); }
+TOLM_REFLECT(SphereCollider, "engine.SphereCollider") {
+    t.Field<&SphereCollider::radius>("radius").Tag(MustBePositive());
+}
 TOLM_REFLECT_ENUM(CapsuleAxis, "engine.CapsuleAxis") {
     e.Value("X", CapsuleAxis::X).Value("Y", CapsuleAxis::Y).Value("Z", CapsuleAxis::Z);
 }
 TOLM_REFLECT(CapsuleCollider, "engine.CapsuleCollider") {
-    t.Field<&CapsuleCollider::radius>("radius");
-    t.Field<&CapsuleCollider::height>("height");
+    t.Field<&CapsuleCollider::radius>("radius").Tag(MustBePositive());
+    t.Field<&CapsuleCollider::height>("height").Tag(MustBePositive());
     t.Field<&CapsuleCollider::direction>("direction");
 }
 

@@ -462,6 +462,21 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         body.forceActivationState(ACTIVE_TAG);
         body.setDeactivationTime(0);
     }
+    // Continuous collision: a body that moves more than half its smallest
+    // extent in one step is swept (as a sphere a little smaller than that)
+    // along its motion and stopped at the first thing it would hit, so a
+    // small fast body cannot pass through a thin wall between two steps.
+    // Slower bodies skip the sweep, so it costs nothing in ordinary play.
+    float sweep = 0;
+    if (!b.isKinematic && shape != m_emptyShape.get()) {
+        btVector3 low, high;
+        shape->getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 half = (high - low) * 0.5f;
+        sweep = std::min({half.x(), half.y(), half.z()});
+        if (!std::isfinite(sweep) || sweep <= 0) sweep = 0;
+    }
+    body.setCcdMotionThreshold(sweep);
+    body.setCcdSweptSphereRadius(sweep * 0.8f);
     b.m_appliedDrag = b.drag;
     b.m_appliedAngularDrag = b.angularDrag;
     b.m_appliedStep = static_cast<float>(m_step);

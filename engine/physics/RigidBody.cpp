@@ -1,5 +1,6 @@
 #include "engine/physics/RigidBody.h"
 
+#include "engine/content/FieldCheck.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -9,9 +10,9 @@ namespace engine {
 using namespace physics_detail;
 
 TOLM_REFLECT(RigidBody, "engine.RigidBody") {
-    t.Field<&RigidBody::mass>("mass");
-    t.Field<&RigidBody::drag>("drag");
-    t.Field<&RigidBody::angularDrag>("angularDrag");
+    t.Field<&RigidBody::mass>("mass").Tag(MustBePositive());
+    t.Field<&RigidBody::drag>("drag").Tag(MustBeNonNegative());
+    t.Field<&RigidBody::angularDrag>("angularDrag").Tag(MustBeNonNegative());
     t.Field<&RigidBody::useGravity>("useGravity");
     t.Field<&RigidBody::isKinematic>("isKinematic");
 }

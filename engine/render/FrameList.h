@@ -15,6 +15,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/PrimitiveMesh.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 
@@ -89,6 +90,8 @@ public:
     virtual ~RenderBackend() = default;
     // Draws every pass of the frame.
     virtual void Draw(const FrameList& frame) = 0;
+    // Draws a UI overlay over what has been drawn this frame (UiDrawList.h).
+    virtual void DrawUi(const UiDrawList& list) = 0;
     // Saves what has been drawn this frame as a PNG (opaque, top row first);
     // false with the reason when it cannot.
     virtual bool Capture(const std::filesystem::path& file, std::string* error) = 0;
@@ -100,6 +103,7 @@ public:
 class NullBackend final : public RenderBackend {
 public:
     void Draw(const FrameList&) override {}
+    void DrawUi(const UiDrawList&) override {}
     bool Capture(const std::filesystem::path& file, std::string* error) override {
         if (error) *error = file.string() + ": nothing is drawn without a window (use --offscreen)";
         return false;

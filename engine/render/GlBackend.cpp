@@ -83,8 +83,9 @@ bool GlBackend::Init(std::string* error) {
     m_mesh.id = Link(gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, error);
     m_line.id = Link(gl_shaders::kLineVertex, gl_shaders::kLineFragment, error);
     m_particle.id = Link(gl_shaders::kParticleVertex, gl_shaders::kParticleFragment, error);
-    if (!m_mesh.id || !m_line.id || !m_particle.id) return false;
-    for (Program* p : {&m_mesh, &m_line, &m_particle}) {
+    m_ui.id = Link(gl_shaders::kUiVertex, gl_shaders::kUiFragment, error);
+    if (!m_mesh.id || !m_line.id || !m_particle.id || !m_ui.id) return false;
+    for (Program* p : {&m_mesh, &m_line, &m_particle, &m_ui}) {
         p->viewProjection = glGetUniformLocation(p->id, "u_viewProjection");
         p->model = glGetUniformLocation(p->id, "u_model");
         p->st = glGetUniformLocation(p->id, "u_st");
@@ -97,9 +98,13 @@ bool GlBackend::Init(std::string* error) {
         p->baseMap = glGetUniformLocation(p->id, "u_baseMap");
         p->right = glGetUniformLocation(p->id, "u_right");
         p->up = glGetUniformLocation(p->id, "u_up");
+        p->screen = glGetUniformLocation(p->id, "u_screen");
+        p->alphaCut = glGetUniformLocation(p->id, "u_alphaCut");
     }
     glUseProgram(m_mesh.id);
     glUniform1i(m_mesh.baseMap, 0);
+    glUseProgram(m_ui.id);
+    glUniform1i(m_ui.baseMap, 0);
 
     for (int i = 0; i < kPrimitiveMeshCount; ++i) {
         const MeshData& data = PrimitiveMeshData(static_cast<PrimitiveMesh>(i));
@@ -151,6 +156,21 @@ bool GlBackend::Init(std::string* error) {
     glVertexAttribDivisor(1, 1);
     glEnableVertexAttribArray(2);
     glVertexAttribDivisor(2, 1);
+
+    glGenVertexArrays(1, &m_uiVao);
+    glBindVertexArray(m_uiVao);
+    glGenBuffers(1, &m_uiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+    glGenBuffers(1, &m_uiEbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiEbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -177,9 +197,12 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(1, &m_cornerVbo);
     glDeleteBuffers(1, &m_instanceVbo);
     glDeleteVertexArrays(1, &m_particleVao);
+    glDeleteBuffers(1, &m_uiVbo);
+    glDeleteBuffers(1, &m_uiEbo);
+    glDeleteVertexArrays(1, &m_uiVao);
     glDeleteTextures(1, &m_white);
     for (auto& [id, t] : m_textures) glDeleteTextures(1, &t.name);
-    for (Program* p : {&m_mesh, &m_line, &m_particle})
+    for (Program* p : {&m_mesh, &m_line, &m_particle, &m_ui})
         if (p->id) glDeleteProgram(p->id);
 }
 
@@ -354,6 +377,77 @@ void GlBackend::Draw(const FrameList& frame) {
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+void GlBackend::DrawUi(const UiDrawList& list) {
+    if (list.commands.empty() || list.vertices.empty() || list.width <= 0 || list.height <= 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, list.width, list.height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_SCISSOR_TEST);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+
+    glUseProgram(m_ui.id);
+    glUniform2f(m_ui.screen, static_cast<float>(list.width), static_cast<float>(list.height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(m_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
+                 list.vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiEbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
+                 list.indices.data(), GL_STREAM_DRAW);
+
+    for (const UiDrawCommand& c : list.commands) {
+        if (c.clip) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(c.clipRect.x), static_cast<GLint>(c.clipRect.y),
+                      static_cast<GLsizei>(c.clipRect.width > 0 ? c.clipRect.width : 0),
+                      static_cast<GLsizei>(c.clipRect.height > 0 ? c.clipRect.height : 0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        switch (c.stencil) {
+        case UiStencil::None:
+            glDisable(GL_STENCIL_TEST);
+            break;
+        case UiStencil::ClearStencil:
+            glDisable(GL_SCISSOR_TEST);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            glDisable(GL_STENCIL_TEST);
+            break;
+        case UiStencil::MaskWrite:
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_ALWAYS, c.stencilRef, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            break;
+        case UiStencil::Masked:
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_NOTEQUAL, c.stencilRef, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            break;
+        }
+        if (c.indexCount) {
+            glUniform1i(m_ui.alphaCut, c.stencil == UiStencil::MaskWrite ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, TextureFor(c.texture));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::size_t>(c.firstIndex) * sizeof(std::uint32_t)));
+            ++m_drawCalls;
+        }
+        if (c.stencil == UiStencil::MaskWrite) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
 

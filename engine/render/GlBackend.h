@@ -29,6 +29,8 @@ public:
     ~GlBackend() override;
 
     void Draw(const FrameList& frame) override;
+    // Blended, no depth, scissor and stencil as the commands say.
+    void DrawUi(const UiDrawList& list) override;
     bool Capture(const std::filesystem::path& file, std::string* error) override;
     void Present() override;
     bool DrawsPixels() const override { return true; }
@@ -42,7 +44,7 @@ private:
     struct Program {
         unsigned id = 0;
         int viewProjection = -1, model = -1, st = -1, color = -1, lit = -1, ambient = -1, lightCount = -1,
-            lightDirection = -1, lightColor = -1, baseMap = -1, right = -1, up = -1;
+            lightDirection = -1, lightColor = -1, baseMap = -1, right = -1, up = -1, screen = -1, alphaCut = -1;
     };
     struct Mesh {
         unsigned vao = 0, vbo = 0, ebo = 0;
@@ -63,11 +65,12 @@ private:
     void PruneTextures();
 
     Window* m_window;
-    Program m_mesh, m_line, m_particle;
+    Program m_mesh, m_line, m_particle, m_ui;
     Mesh m_meshes[kPrimitiveMeshCount];
     unsigned m_white = 0;
     unsigned m_lineVao = 0, m_lineVbo = 0;
     unsigned m_particleVao = 0, m_cornerVbo = 0, m_instanceVbo = 0;
+    unsigned m_uiVao = 0, m_uiVbo = 0, m_uiEbo = 0;
     std::unordered_map<int, GpuTexture> m_textures;
     std::int64_t m_frames = 0;
     int m_drawCalls = 0;

@@ -95,4 +95,34 @@ void main() {
 }
 )";
 
+// UI: positions in pixels mapped to clip space by u_screen (width,
+// height); vertex colour (straight alpha) times the texel. With u_alphaCut
+// set, fragments whose alpha is at most one half are dropped (stencil masks).
+inline constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+    v_uv = a_uv;
+    v_color = a_color;
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_baseMap;
+uniform int u_alphaCut;
+out vec4 o_color;
+void main() {
+    vec4 c = v_color * texture(u_baseMap, v_uv);
+    if (u_alphaCut != 0 && c.a <= 0.5) discard;
+    o_color = c;
+}
+)";
+
 } // namespace engine::gl_shaders

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,17 +57,42 @@ Files::Path DefaultDataDirectory() {
     return std::filesystem::temp_directory_path() / "tolm";
 }
 
-// A name no other writer picks: the target's name, ".tmp-" and six random
-// characters. Kept visible (no leading dot) so a crash's leftover is easy to
-// spot next to the file it belongs to.
+// A name no other writer picks: the target's name, ".tmp-", the writing
+// process's id and six random characters. The id keeps two processes apart
+// even when they share the generator's state (a fork), and tells a later
+// write whether the writer of a leftover is still alive. Kept visible (no
+// leading dot) so a crash's leftover is easy to spot next to its file.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
 Files::Path TemporaryNameFor(const Files::Path& file) {
     static std::mt19937_64 random{std::random_device{}()};
     static constexpr std::string_view kChars = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix = ".tmp-";
+    std::string suffix = std::string(kTemporaryMark) + std::to_string(::getpid()) + "-";
     for (int i = 0; i < 6; ++i) suffix += kChars[random() % kChars.size()];
     Files::Path name = file;
     name += suffix;
     return name;
+}
+
+// Removes the temporaries of `file` that a killed writer left behind: those
+// whose writer process no longer exists. A live writer's temporary (another
+// process mid-write) is left alone. Costs one scan of the directory, small
+// beside the write's two syncs; a failure only leaves the litter.
+void RemoveLeftoverTemporaries(const Files::Path& file) {
+    std::string prefix = file.filename().string() + std::string(kTemporaryMark);
+    Files::Path directory = file.parent_path().empty() ? Files::Path(".") : file.parent_path();
+    std::error_code code;
+    for (std::filesystem::directory_iterator it(directory, code), end; !code && it != end; it.increment(code)) {
+        std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        std::string_view rest = std::string_view(name).substr(prefix.size());
+        std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos) continue;
+        pid_t pid = 0;
+        auto [stop, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+        if (error != std::errc() || stop != rest.data() + dash || pid <= 0) continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+    }
 }
 
 int WriteAll(int fd, std::string_view text) {
@@ -251,6 +278,7 @@ bool WriteTextAtomic(const std::filesystem::path& file, std::string_view text, A
 
     if ((code = injected(AtomicWriteStep::SyncDirectory)) != 0 || (code = SyncDirectoryOf(file)) != 0)
         return fail(AtomicWriteStep::SyncDirectory, code);
+    RemoveLeftoverTemporaries(file);
     return true;
 }
 

@@ -44,6 +44,8 @@ enum class Ease : int {
     OutBounce,
     InOutBounce,
 };
+// Content names an ease by its name here ("InOutSine") or its number.
+TOLM_ENUM(Ease)
 
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
 inline constexpr int kEaseCount = static_cast<int>(Ease::InOutBounce) + 1;

@@ -7,6 +7,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Scalar.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiGroup.h"
+#include "engine/ui/UiRect.h"
 
 namespace engine {
 
@@ -28,31 +31,75 @@ struct TweenCold {
 };
 
 struct TweenState {
-    // Hot: read by every update of a running tween, kept together at the front.
-    TweenDriver* driver = nullptr;  // none for a delayed call; lives in the same block
-    TweenState* parent = nullptr;   // the sequence owning this one
+    // Hot: what an update of a running float-in-place tween reads, together
+    // at the front so that one pass over the tweens touches one line each.
+    float* direct = nullptr;  // a float written in place (no driver then)
+    Ref<Object> owner;        // of the direct float: gone, the tween is killed quietly
+    float start = 0;          // of the direct float
+    float change = 0;         // end - start, once started
     float duration = 0;
     float loopTime = 0;  // into the loop in progress
     int loops = 1;
     int completed = 0;  // loops done
-    float delay = 0;
-    float waited = 0;  // of the delay
     Ease ease = Ease::Unset;
     LoopType loopType = LoopType::Restart;
     bool unscaled = false;
     bool started = false;
     bool paused = false;
     bool ended = false;
+    bool hasCurve = false;     // cold->curve holds a value
+    bool hasOnUpdate = false;  // cold->onUpdate is set
     bool completing = false;
-    bool hasCurve = false;      // cold->curve holds a value
-    bool hasOnUpdate = false;   // cold->onUpdate is set
+    bool inSlow = false;  // listed in the service's m_slow
+    int run = -1;         // index in the service's m_runs, which then holds loopTime and completed
+    // Warm: the other kinds and the rarer states.
+    float end = 0;                  // of the direct float, until it starts
+    TweenDriver* driver = nullptr;  // none for a delayed call or a direct float; lives in the same block
+    TweenState* parent = nullptr;   // the sequence owning this one
+    float delay = 0;
+    float waited = 0;           // of the delay
     TweenCold* cold = nullptr;  // always there once the service has added it
     TweenPool* pool = nullptr;  // where cold lives
+
+    bool HasTarget() const { return driver || direct; }
+    bool TargetAlive() const {
+        if (driver) return driver->Alive();
+        return !direct || owner.IsNone() || owner.Get() != nullptr;
+    }
+    // Takes the start value; false when the target is gone.
+    bool Begin() {
+        if (driver) return driver->Alive() && driver->Begin();
+        if (!TargetAlive()) return false;
+        if (direct) {
+            start = *direct;
+            change = end - start;
+        }
+        return true;
+    }
+    void Rewind() {
+        if (driver) driver->Rewind();
+    }
 
     TweenState() = default;
     TweenState(const TweenState&) = delete;
     TweenState& operator=(const TweenState&) = delete;
     ~TweenState();
+};
+
+// A running in-place float as the update's tight loop sees it: the fields
+// that change each frame and what is needed to apply them, and nothing else.
+struct DirectRun {
+    float* target = nullptr;
+    Ref<Object> owner;
+    float start = 0;
+    float change = 0;
+    float loopTime = 0;
+    float duration = 0;
+    int completed = 0;
+    Ease ease = Ease::Unset;
+    LoopType loopType = LoopType::Restart;
+    bool unscaled = false;
+    TweenState* state = nullptr;  // none once it has left
 };
 
 // Tween memory: fixed-size blocks carved from large chunks, handed out in
@@ -224,7 +271,7 @@ struct SequenceDriver final : TweenDriver {
     void Place(TweenState& c, float local, bool forward) {
         if (c.ended) return;
         if (!c.started && !tweens->Start(c)) return;
-        if (c.driver && !c.driver->Alive()) {
+        if (!c.TargetAlive()) {
             tweens->Finish(c, true);
             return;
         }
@@ -240,7 +287,7 @@ struct SequenceDriver final : TweenDriver {
             if (c.cold->lastLocal >= span && local >= span) return;
             if (loop > c.cold->lastLoop) {
                 tweens->ApplyAt(c, c.cold->lastLoop, 1);
-                if (c.loopType != LoopType::Yoyo && c.driver) c.driver->Rewind();
+                if (c.loopType != LoopType::Yoyo) c.Rewind();
             }
             tweens->ApplyAt(c, loop, progress);
             if (c.hasOnUpdate) tweens->Call(c, c.cold->onUpdate, "on update");
@@ -387,6 +434,35 @@ struct RotationDriver final : detail::TweenDriver {
     }
 };
 
+// A whole rotation: slerp from the start to the end. Incremental loops
+// apply the start-to-end turn once more per loop before the slerp.
+struct QuaternionDriver final : detail::TweenDriver {
+    Ref<Transform> target;
+    bool local = false;
+    Quaternion end;
+    Quaternion start;
+    Quaternion turn;  // start to end
+
+    bool Alive() const override { return target.Get() != nullptr; }
+    bool Begin() override {
+        Transform* t = target.Get();
+        if (!t) return false;
+        start = local ? t->LocalRotation() : t->Rotation();
+        turn = end * Quaternion::Inverse(start);
+        return true;
+    }
+    void Apply(float k, int increments) override {
+        Transform* t = target.Get();
+        if (!t) return;
+        Quaternion q = Quaternion::SlerpUnclamped(start, end, k);
+        for (int i = 0; i < increments; ++i) q = turn * q;
+        if (local)
+            t->LocalRotation(q);
+        else
+            t->Rotation(q);
+    }
+};
+
 struct PunchDriver final : detail::TweenDriver {
     Ref<Transform> target;
     Vector3 punch;
@@ -412,6 +488,80 @@ struct PunchDriver final : detail::TweenDriver {
     }
 };
 
+enum class UiProperty : std::uint8_t { GroupAlpha, FillAmount, ImageAlpha };
+
+// A float of a UI widget, through the widget's setter (which marks what has
+// to be laid out or rebuilt).
+struct UiFloatDriver final : detail::TweenDriver {
+    Ref<Component> target;
+    UiProperty property = UiProperty::GroupAlpha;
+    float start = 0;
+    float end = 0;
+
+    float Read(Component& c) const {
+        switch (property) {
+        case UiProperty::GroupAlpha:
+            return static_cast<UiGroup&>(c).Alpha();
+        case UiProperty::FillAmount:
+            return static_cast<Image&>(c).FillAmount();
+        case UiProperty::ImageAlpha:
+            return static_cast<Image&>(c).color.a;
+        }
+        return 0;
+    }
+    bool Alive() const override { return target.Get() != nullptr; }
+    bool Begin() override {
+        Component* c = target.Get();
+        if (!c) return false;
+        start = Read(*c);
+        return true;
+    }
+    void Apply(float k, int increments) override {
+        Component* c = target.Get();
+        if (!c) return;
+        const float v = start + (end - start) * (k + static_cast<float>(increments));
+        switch (property) {
+        case UiProperty::GroupAlpha:
+            static_cast<UiGroup&>(*c).Alpha(v);
+            break;
+        case UiProperty::FillAmount:
+            static_cast<Image&>(*c).FillAmount(v);
+            break;
+        case UiProperty::ImageAlpha: {
+            auto& image = static_cast<Image&>(*c);
+            image.color.a = Clamp01(v);
+            image.SetVerticesDirty();
+            break;
+        }
+        }
+    }
+};
+
+struct AnchorDriver final : detail::TweenDriver {
+    Ref<UiRect> target;
+    Vector2 start;
+    Vector2 end;
+
+    bool Alive() const override { return target.Get() != nullptr; }
+    bool Begin() override {
+        UiRect* r = target.Get();
+        if (!r) return false;
+        start = r->AnchoredPosition();
+        return true;
+    }
+    void Apply(float k, int increments) override {
+        if (UiRect* r = target.Get()) r->AnchoredPosition(start + (end - start) * (k + static_cast<float>(increments)));
+    }
+};
+
+UiFloatDriver MakeUi(Component& c, UiProperty property, float end) {
+    UiFloatDriver d;
+    d.target = &c;
+    d.property = property;
+    d.end = end;
+    return d;
+}
+
 VectorDriver MakeVector(Transform& t, VectorProperty property, const Vector3& end) {
     VectorDriver d;
     d.target = &t;
@@ -432,7 +582,7 @@ VectorDriver MakeAxis(Transform& t, VectorProperty property, int axis, float end
 // --- handles ---
 
 TweenHandle& TweenHandle::Easing(Ease ease) {
-    if (auto s = m_state.lock(); s && !s->ended) {
+    if (auto s = Tweens::Lock(m_state); s && !s->ended) {
         s->ease = ease;
         s->cold->curve.reset();
         s->hasCurve = false;
@@ -441,7 +591,7 @@ TweenHandle& TweenHandle::Easing(Ease ease) {
 }
 
 TweenHandle& TweenHandle::Easing(Curve curve) {
-    if (auto s = m_state.lock(); s && !s->ended) {
+    if (auto s = Tweens::Lock(m_state); s && !s->ended) {
         s->cold->curve = std::move(curve);
         s->hasCurve = true;
     }
@@ -449,7 +599,7 @@ TweenHandle& TweenHandle::Easing(Curve curve) {
 }
 
 TweenHandle& TweenHandle::Loops(int count, LoopType type) {
-    if (auto s = m_state.lock(); s && !s->ended) {
+    if (auto s = Tweens::Lock(m_state); s && !s->ended) {
         s->loops = count == 0 ? 1 : count;
         s->loopType = type;
     }
@@ -457,17 +607,17 @@ TweenHandle& TweenHandle::Loops(int count, LoopType type) {
 }
 
 TweenHandle& TweenHandle::Delay(float seconds) {
-    if (auto s = m_state.lock(); s && !s->ended) s->delay = std::max(0.0f, seconds);
+    if (auto s = Tweens::Lock(m_state); s && !s->ended) s->delay = std::max(0.0f, seconds);
     return *this;
 }
 
 TweenHandle& TweenHandle::Unscaled(bool unscaled) {
-    if (auto s = m_state.lock(); s && !s->ended) s->unscaled = unscaled;
+    if (auto s = Tweens::Lock(m_state); s && !s->ended) s->unscaled = unscaled;
     return *this;
 }
 
 TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {
-    if (auto s = m_state.lock(); s && !s->ended) {
+    if (auto s = Tweens::Lock(m_state); s && !s->ended) {
         s->hasOnUpdate = static_cast<bool>(fn);
         s->cold->onUpdate = std::move(fn);
     }
@@ -475,22 +625,22 @@ TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {
 }
 
 TweenHandle& TweenHandle::OnStepComplete(std::function<void()> fn) {
-    if (auto s = m_state.lock(); s && !s->ended) s->cold->onStepComplete = std::move(fn);
+    if (auto s = Tweens::Lock(m_state); s && !s->ended) s->cold->onStepComplete = std::move(fn);
     return *this;
 }
 
 TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
-    if (auto s = m_state.lock(); s && !s->ended) s->cold->onComplete = std::move(fn);
+    if (auto s = Tweens::Lock(m_state); s && !s->ended) s->cold->onComplete = std::move(fn);
     return *this;
 }
 
 TweenHandle& TweenHandle::OnKill(std::function<void()> fn) {
-    if (auto s = m_state.lock(); s && !s->ended) s->cold->onKill = std::move(fn);
+    if (auto s = Tweens::Lock(m_state); s && !s->ended) s->cold->onKill = std::move(fn);
     return *this;
 }
 
 void TweenHandle::Kill(bool complete) {
-    auto s = m_state.lock();
+    auto s = Tweens::Lock(m_state);
     if (!s || s->ended || s->parent) return;
     if (complete)
         s->cold->owner->CompleteNow(*s);
@@ -501,37 +651,38 @@ void TweenHandle::Kill(bool complete) {
 void TweenHandle::Complete() { Kill(true); }
 
 void TweenHandle::Pause() {
-    if (auto s = m_state.lock(); s && !s->ended && !s->parent) s->paused = true;
+    if (auto s = Tweens::Lock(m_state); s && !s->ended && !s->parent) s->paused = true;
 }
 
 void TweenHandle::Play() {
-    if (auto s = m_state.lock(); s && !s->ended && !s->parent) s->paused = false;
+    if (auto s = Tweens::Lock(m_state); s && !s->ended && !s->parent) s->paused = false;
 }
 
 void TweenHandle::Goto(float time) {
-    if (auto s = m_state.lock(); s && !s->ended && !s->parent) s->cold->owner->GotoTime(*s, time);
+    if (auto s = Tweens::Lock(m_state); s && !s->ended && !s->parent) s->cold->owner->GotoTime(*s, time);
 }
 
 bool TweenHandle::IsActive() const {
-    auto s = m_state.lock();
+    auto s = m_state.lock();  // ended and paused are always current in the state
     return s && !s->ended;
 }
 
 bool TweenHandle::IsPlaying() const {
-    auto s = m_state.lock();
+    auto s = m_state.lock();  // ended and paused are always current in the state
     return s && !s->ended && !s->paused;
 }
 
 int TweenHandle::CompletedLoops() const {
-    auto s = m_state.lock();
-    return s ? s->completed : 0;
+    auto s = m_state.lock();  // read in place: a query leaves the tween where it runs
+    if (!s) return 0;
+    return s->run >= 0 ? s->cold->owner->m_runs[static_cast<std::size_t>(s->run)].completed : s->completed;
 }
 
 // --- sequences ---
 
 bool SequenceHandle::Place(float time, const TweenHandle& tween) {
-    auto seq = m_state.lock();
-    auto child = tween.m_state.lock();
+    auto seq = Tweens::Lock(m_state);
+    auto child = Tweens::Lock(tween.m_state);
     if (!seq || seq->ended || !seq->cold->sequence || seq->started) {
         Log::Warning("a sequence takes children only before it starts");
         return false;
@@ -557,12 +708,12 @@ bool SequenceHandle::Place(float time, const TweenHandle& tween) {
 }
 
 SequenceHandle& SequenceHandle::Append(const TweenHandle& tween) {
-    if (auto seq = m_state.lock(); seq && seq->cold->sequence) Place(seq->cold->sequence->cursor, tween);
+    if (auto seq = Tweens::Lock(m_state); seq && seq->cold->sequence) Place(seq->cold->sequence->cursor, tween);
     return *this;
 }
 
 SequenceHandle& SequenceHandle::Join(const TweenHandle& tween) {
-    if (auto seq = m_state.lock(); seq && seq->cold->sequence) Place(seq->cold->sequence->lastStart, tween);
+    if (auto seq = Tweens::Lock(m_state); seq && seq->cold->sequence) Place(seq->cold->sequence->lastStart, tween);
     return *this;
 }
 
@@ -572,19 +723,19 @@ SequenceHandle& SequenceHandle::Insert(float time, const TweenHandle& tween) {
 }
 
 SequenceHandle& SequenceHandle::AppendInterval(float seconds) {
-    if (auto seq = m_state.lock(); seq && seq->cold->sequence && !seq->started && !seq->ended)
+    if (auto seq = Tweens::Lock(m_state); seq && seq->cold->sequence && !seq->started && !seq->ended)
         seq->cold->sequence->cursor += std::max(0.0f, seconds);
     return *this;
 }
 
 SequenceHandle& SequenceHandle::AppendCallback(std::function<void()> fn) {
-    if (auto seq = m_state.lock(); seq && seq->cold->sequence)
+    if (auto seq = Tweens::Lock(m_state); seq && seq->cold->sequence)
         InsertCallback(seq->cold->sequence->cursor, std::move(fn));
     return *this;
 }
 
 SequenceHandle& SequenceHandle::InsertCallback(float time, std::function<void()> fn) {
-    auto seq = m_state.lock();
+    auto seq = Tweens::Lock(m_state);
     if (!seq || seq->ended || !seq->cold->sequence || seq->started) {
         Log::Warning("a sequence takes callbacks only before it starts");
         return *this;
@@ -596,7 +747,7 @@ SequenceHandle& SequenceHandle::InsertCallback(float time, std::function<void()>
 }
 
 float SequenceHandle::Duration() const {
-    auto seq = m_state.lock();
+    auto seq = Tweens::Lock(m_state);
     return seq && seq->cold->sequence ? seq->cold->sequence->Length() : 0.0f;
 }
 
@@ -612,7 +763,10 @@ Tweens::Tweens(World& world) : m_world(world), m_pool(std::make_shared<detail::T
 
 Tweens::~Tweens() {
     m_world.RemoveSystem(*this);
-    for (auto& s : m_tweens) s->ended = true;
+    for (auto& s : m_tweens) {
+        s->ended = true;
+        s->run = -1;
+    }
     for (auto& s : m_added) s->ended = true;
 }
 
@@ -623,6 +777,14 @@ TweenHandle Tweens::Float(Getter get, Setter set, float end, float duration, Ref
     d.end = end;
     d.owner = owner;
     return Add(std::move(d), duration);
+}
+
+TweenHandle Tweens::Float(float& value, float end, float duration, Ref<Object> owner) {
+    auto state = std::allocate_shared<TweenState>(detail::TweenAllocator<TweenState>(m_pool));
+    state->direct = &value;
+    state->owner = owner;
+    state->end = end;
+    return AddState(std::move(state), duration, true);
 }
 
 TweenHandle Tweens::Position(Transform& t, const Vector3& end, float duration) {
@@ -670,6 +832,21 @@ TweenHandle Tweens::LocalRotation(Transform& t, const Vector3& endEuler, float d
     return Add(std::move(d), duration);
 }
 
+TweenHandle Tweens::Rotation(Transform& t, const Quaternion& end, float duration) {
+    QuaternionDriver d;
+    d.target = &t;
+    d.end = end.Normalized();
+    return Add(std::move(d), duration);
+}
+
+TweenHandle Tweens::LocalRotation(Transform& t, const Quaternion& end, float duration) {
+    QuaternionDriver d;
+    d.target = &t;
+    d.local = true;
+    d.end = end.Normalized();
+    return Add(std::move(d), duration);
+}
+
 TweenHandle Tweens::PunchScale(Transform& t, const Vector3& punch, float duration, int vibrato, float elasticity) {
     PunchDriver d;
     d.target = &t;
@@ -679,6 +856,25 @@ TweenHandle Tweens::PunchScale(Transform& t, const Vector3& punch, float duratio
     TweenHandle h = Add(std::move(d), duration);
     h.Easing(Ease::Linear);
     return h;
+}
+
+TweenHandle Tweens::AnchorPos(UiRect& r, const Vector2& end, float duration) {
+    AnchorDriver d;
+    d.target = &r;
+    d.end = end;
+    return Add(std::move(d), duration);
+}
+
+TweenHandle Tweens::Fade(UiGroup& g, float end, float duration) {
+    return Add(MakeUi(g, UiProperty::GroupAlpha, end), duration);
+}
+
+TweenHandle Tweens::FillAmount(Image& i, float end, float duration) {
+    return Add(MakeUi(i, UiProperty::FillAmount, end), duration);
+}
+
+TweenHandle Tweens::ImageAlpha(Image& i, float end, float duration) {
+    return Add(MakeUi(i, UiProperty::ImageAlpha, end), duration);
 }
 
 TweenHandle Tweens::DelayedCall(float delay, std::function<void()> fn, bool unscaled) {
@@ -728,22 +924,84 @@ TweenHandle Tweens::AddState(std::shared_ptr<TweenState> s, float duration, bool
     s->cold = ::new (m_pool->cold.Allocate(sizeof(detail::TweenCold))) detail::TweenCold;
     s->cold->owner = this;
     s->duration = std::max(0.0f, duration);
-    if (applyAtOnce && s->driver && s->duration <= 0 && Start(*s)) ApplyAt(*s, 0, 1);
+    if (applyAtOnce && s->HasTarget() && s->duration <= 0 && Start(*s)) ApplyAt(*s, 0, 1);
     (m_updating ? m_added : m_tweens).push_back(s);
+    s->inSlow = true;
+    m_slow.push_back(s.get());
     return TweenHandle(s);
 }
 
 void Tweens::AfterUpdate() {
     const Clock& clock = m_world.GetClock();
+    const float scaled = static_cast<float>(clock.delta);
+    const float unscaled = static_cast<float>(clock.unscaledDelta);
     m_updating = true;
-    for (std::size_t i = 0; i < m_tweens.size(); ++i) {
-        // m_tweens only grows or shrinks after the loop (tweens made meanwhile
-        // wait in m_added), so the entry keeps its tween alive through its
-        // callbacks without a reference-count round trip per tween.
-        TweenState& s = *m_tweens[i];
-        Advance(s, static_cast<float>(s.unscaled ? clock.unscaledDelta : clock.delta));
+    // Tweens leaving m_runs, or made, during the update join m_slow after
+    // this mark, so that none is advanced twice (or early) in one update.
+    const std::size_t slowCount = m_slow.size();
+    std::size_t moves = 0;  // tweens of m_slow that end or may run fast now
+
+    // The in-place floats first: what Advance would do for them, inline,
+    // until one reaches the end of its loop (or loses its owner).
+    const std::size_t runCount = m_runs.size();
+    for (std::size_t i = 0; i < runCount; ++i) {
+        detail::DirectRun& r = m_runs[i];
+        if (!r.state) continue;
+        const float dt = r.unscaled ? unscaled : scaled;
+        const float t = r.loopTime + dt;
+        if (t < r.duration && (r.owner.IsNone() || r.owner.Get() != nullptr)) {
+            r.loopTime = t;
+            float progress = t / r.duration;
+            if (r.loopType == LoopType::Yoyo && (r.completed & 1)) progress = 1 - progress;
+            const float increments = r.loopType == LoopType::Incremental ? static_cast<float>(r.completed) : 0.0f;
+            *r.target = r.start + r.change * (EaseValue(r.ease, progress) + increments);
+            continue;
+        }
+        // The rest of the way through the general path (callbacks may run).
+        // m_runs does not grow meanwhile; the tween is out of it while its
+        // callbacks see it, then back in this entry when it can still run
+        // (a loop that wrapped), or gone, leaving a tombstone until the
+        // compaction below.
+        TweenState& s = *r.state;
+        s.loopTime = r.loopTime;
+        s.completed = r.completed;
+        s.run = -1;
+        r.state = nullptr;
+        Advance(s, dt);
+        if (!s.inSlow && CanRun(s)) {
+            FillRun(m_runs[i], s);
+            s.run = static_cast<int>(i);
+        } else {
+            ++m_runHoles;
+            if (!s.ended && !s.inSlow) {
+                s.inSlow = true;
+                m_slow.push_back(&s);
+            }
+            ++moves;
+        }
+    }
+
+    for (std::size_t i = 0; i < slowCount; ++i) {
+        // The tween is kept alive through its callbacks by its entry in
+        // m_tweens, which only shrinks after the update.
+        TweenState& s = *m_slow[i];
+        Advance(s, s.unscaled ? unscaled : scaled);
+        if (s.ended || CanRun(s)) ++moves;
     }
     m_updating = false;
+
+    // Ended tweens leave m_slow; those that can now run fast move to m_runs.
+    if (m_runHoles > 0) CompactRuns();
+    if (moves > 0)
+        std::erase_if(m_slow, [this](TweenState* s) {
+            if (!s->ended && !CanRun(*s)) return false;
+            s->inSlow = false;
+            if (!s->ended) {
+                s->run = static_cast<int>(m_runs.size());
+                FillRun(m_runs.emplace_back(), *s);
+            }
+            return true;
+        });
     // Only when something ended since the last sweep: the sweep reads every tween again.
     if (m_ended > 0) {
         std::erase_if(m_tweens, [](const auto& s) { return s->ended; });
@@ -752,6 +1010,51 @@ void Tweens::AfterUpdate() {
     for (auto& s : m_added)
         if (!s->ended) m_tweens.push_back(std::move(s));
     m_added.clear();
+}
+
+std::shared_ptr<TweenState> Tweens::Lock(const std::weak_ptr<TweenState>& handle) {
+    auto s = handle.lock();
+    if (s && s->run >= 0) s->cold->owner->LeaveRun(*s);
+    return s;
+}
+
+void Tweens::LeaveRun(TweenState& s) {
+    if (s.run < 0) return;
+    detail::DirectRun& r = m_runs[static_cast<std::size_t>(s.run)];
+    s.loopTime = r.loopTime;
+    s.completed = r.completed;
+    r.state = nullptr;
+    s.run = -1;
+    ++m_runHoles;
+    if (!s.ended && !s.inSlow) {
+        s.inSlow = true;
+        m_slow.push_back(&s);
+    }
+}
+
+void Tweens::FillRun(detail::DirectRun& r, TweenState& s) {
+    r.target = s.direct;
+    r.owner = s.owner;
+    r.start = s.start;
+    r.change = s.change;
+    r.loopTime = s.loopTime;
+    r.duration = s.duration;
+    r.completed = s.completed;
+    r.ease = s.ease;
+    r.loopType = s.loopType;
+    r.unscaled = s.unscaled;
+    r.state = &s;
+}
+
+bool Tweens::CanRun(const TweenState& s) const {
+    return s.direct && s.started && !s.ended && !s.paused && !s.parent && !s.hasCurve && !s.hasOnUpdate &&
+           s.duration > 0;
+}
+
+void Tweens::CompactRuns() {
+    std::erase_if(m_runs, [](const detail::DirectRun& r) { return r.state == nullptr; });
+    for (std::size_t i = 0; i < m_runs.size(); ++i) m_runs[i].state->run = static_cast<int>(i);
+    m_runHoles = 0;
 }
 
 template <class F>
@@ -769,7 +1072,7 @@ void Tweens::Call(TweenState& s, const F& fn, const char* what) {
 }
 
 bool Tweens::Start(TweenState& s) {
-    if (s.driver && !(s.driver->Alive() && s.driver->Begin())) {
+    if (!s.Begin()) {
         Finish(s, true);
         return false;
     }
@@ -787,7 +1090,7 @@ void Tweens::Advance(TweenState& s, float dt) {
         }
         if (!Start(s)) return;
     }
-    if (s.driver && !s.driver->Alive()) {
+    if (!s.TargetAlive()) {
         Finish(s, true);
         return;
     }
@@ -804,7 +1107,7 @@ void Tweens::Advance(TweenState& s, float dt) {
         ApplyAt(s, s.completed, 1);
         s.loopTime -= s.duration;
         ++s.completed;
-        if (s.loopType != LoopType::Yoyo && s.driver) s.driver->Rewind();
+        if (s.loopType != LoopType::Yoyo) s.Rewind();
         Call(s, s.cold->onStepComplete, "on step complete");
         if (s.ended || s.paused) return;
     }
@@ -813,24 +1116,27 @@ void Tweens::Advance(TweenState& s, float dt) {
 }
 
 void Tweens::ApplyAt(TweenState& s, int loop, float progress) {
-    if (!s.driver) return;
+    if (!s.HasTarget()) return;
     int increments = 0;
     if (s.loopType == LoopType::Yoyo && loop % 2 == 1) progress = 1 - progress;
     if (s.loopType == LoopType::Incremental) increments = loop;
     const float k = s.hasCurve ? EaseValue(*s.cold->curve, progress) : EaseValue(s.ease, progress);
-    s.driver->Apply(k, increments);
+    if (s.direct)
+        *s.direct = s.start + s.change * (k + static_cast<float>(increments));
+    else
+        s.driver->Apply(k, increments);
 }
 
 void Tweens::CompleteNow(TweenState& s) {
     if (s.ended || s.completing) return;
     s.completing = true;
     if (!s.started && !Start(s)) return;
-    if (s.driver && !s.driver->Alive()) {
+    if (!s.TargetAlive()) {
         Finish(s, true);
         return;
     }
     const int lastLoop = s.loops > 0 ? s.loops - 1 : s.completed;
-    if (s.driver) {
+    if (s.HasTarget()) {
         ApplyAt(s, lastLoop, 1);
         if (s.hasOnUpdate) Call(s, s.cold->onUpdate, "on update");
     }
@@ -845,6 +1151,7 @@ void Tweens::CompleteNow(TweenState& s) {
 
 void Tweens::Finish(TweenState& s, bool quietly) {
     if (s.ended) return;
+    LeaveRun(s);
     if (!quietly) Call(s, s.cold->onKill, "on kill");
     s.ended = true;
     ++m_ended;
@@ -857,7 +1164,7 @@ void Tweens::GotoTime(TweenState& s, float time) {
         s.waited = s.delay;
         if (!Start(s)) return;
     }
-    if (s.driver && !s.driver->Alive()) {
+    if (!s.TargetAlive()) {
         Finish(s, true);
         return;
     }

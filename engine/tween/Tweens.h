@@ -49,6 +49,12 @@
 //
 // Tweens still running when the World ends are dropped without callbacks.
 //
+// Order within an update: in-place floats (Float(float&, ...)) that are in
+// the middle of a loop and have no on update or curve are moved first, in
+// one tight pass; then every other tween, in the order they were made. Two
+// tweens writing the same value is a conflict either way: the one moved
+// last in the update wins.
+//
 // Sequences: a timeline of tweens, intervals and callbacks that plays as one
 // tween (with its own loops, delay, time and callbacks; its ease, Linear
 // unless set, shapes its timeline). Each child keeps its ease and loops, and
@@ -77,6 +83,7 @@ namespace engine {
 // --- settings ---
 
 enum class LoopType : std::uint8_t { Restart, Yoyo, Incremental };
+TOLM_ENUM(LoopType)
 
 // How a tween of Euler angles gets from the start rotation to the end.
 enum class RotateMode : std::uint8_t {
@@ -85,12 +92,17 @@ enum class RotateMode : std::uint8_t {
     AddWorld,  // turns by the given angles about the world axes
     AddLocal,  // turns by the given angles about the transform's own axes
 };
+TOLM_ENUM(RotateMode)
 
 namespace detail {
 struct TweenState;
+struct DirectRun;
 class TweenPool;
 }  // namespace detail
 class Tweens;
+class UiRect;
+class UiGroup;
+class Image;
 
 // --- handles ---
 
@@ -200,7 +212,16 @@ public:
 
     // A float through a getter and a setter. With an owner, the tween is
     // killed quietly once the owner is destroyed.
+    // Cost: two std::function calls per tween and update on top of the ease.
     TweenHandle Float(Getter get, Setter set, float end, float duration, Ref<Object> owner = {});
+    // A float written in place: the tween reads `value` when it starts and
+    // writes it on every update, with no call in between, which makes it the
+    // cheap one for many tweens (about the cost of the ease itself). The
+    // float belongs to `owner` (usually the component holding it as a field):
+    // once the owner is destroyed the tween is killed quietly and never
+    // touches the float again. Without an owner the caller keeps the float
+    // alive, at the same address, until the tween ends.
+    TweenHandle Float(float& value, float end, float duration, Ref<Object> owner = {});
 
     TweenHandle Position(Transform& t, const Vector3& end, float duration);
     TweenHandle LocalPosition(Transform& t, const Vector3& end, float duration);
@@ -215,12 +236,27 @@ public:
     TweenHandle Rotation(Transform& t, const Vector3& endEuler, float duration, RotateMode mode = RotateMode::Shortest);
     TweenHandle LocalRotation(Transform& t, const Vector3& endEuler, float duration,
                               RotateMode mode = RotateMode::Shortest);
+    // To a rotation given whole, along the shorter arc (spherical); the
+    // incremental loops turn on by the same rotation each loop.
+    TweenHandle Rotation(Transform& t, const Quaternion& end, float duration);
+    TweenHandle LocalRotation(Transform& t, const Quaternion& end, float duration);
     // Swings the local scale by `punch` and back, `vibrato` times over the
     // duration with a linearly decaying amplitude, ending at the start scale.
     // Elasticity (0..1) is how far it swings past the start scale the other
     // way: 0 never goes below it, 1 as far as above. Its ease is Linear unless
     // set; incremental loops repeat like restart ones.
     TweenHandle PunchScale(Transform& t, const Vector3& punch, float duration, int vibrato = 10, float elasticity = 1);
+
+    // UI properties, through the widgets' own setters (which mark them for
+    // redrawing). Each tween is killed quietly once its widget is destroyed.
+    // The anchored position, in reference pixels from the anchors.
+    TweenHandle AnchorPos(UiRect& r, const Vector2& end, float duration);
+    // The group's alpha (0..1), which multiplies everything under it.
+    TweenHandle Fade(UiGroup& g, float end, float duration);
+    // A filled image's fill amount (0..1).
+    TweenHandle FillAmount(Image& i, float end, float duration);
+    // The alpha of the image's colour (0..1); red, green and blue stay.
+    TweenHandle ImageAlpha(Image& i, float end, float duration);
 
     // Calls fn after `delay` seconds (of game time, or unscaled).
     TweenHandle DelayedCall(float delay, std::function<void()> fn, bool unscaled = false);
@@ -250,11 +286,24 @@ private:
     void ApplyAt(detail::TweenState& s, int loop, float progress);
     template <class F>
     void Call(detail::TweenState& s, const F& fn, const char* what);
+    // A handle's tween, brought out of m_runs first so that its fields are
+    // current and may be changed.
+    static std::shared_ptr<detail::TweenState> Lock(const std::weak_ptr<detail::TweenState>& handle);
+    void LeaveRun(detail::TweenState& s);
+    bool CanRun(const detail::TweenState& s) const;
+    static void FillRun(detail::DirectRun& r, detail::TweenState& s);
+    void CompactRuns();
 
     World& m_world;
     std::shared_ptr<detail::TweenPool> m_pool;  // where tweens and their drivers live
     std::vector<std::shared_ptr<detail::TweenState>> m_tweens;
     std::vector<std::shared_ptr<detail::TweenState>> m_added;  // made during the update
+    // What an update walks. In-place floats in the middle of a loop with
+    // nothing to call back are copied into m_runs, a dense array updated in
+    // one tight pass; every other live tween is in m_slow, in creation order.
+    std::vector<detail::DirectRun> m_runs;
+    std::vector<detail::TweenState*> m_slow;
+    std::size_t m_runHoles = 0;  // entries of m_runs whose tween has left
     bool m_updating = false;
     bool m_silent = false;    // moving without callbacks (Goto)
     std::size_t m_ended = 0;  // tweens ended since m_tweens was last swept

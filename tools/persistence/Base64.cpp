@@ -63,6 +63,10 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
             }
             group = (group << 6) | static_cast<std::uint32_t>(v);
         }
+        // A short last group must leave its unused bits zero, as the encoder
+        // does: otherwise two texts would give the same bytes, and a changed
+        // entry could pass for the one written.
+        if ((symbols == 2 && (group & 0xFFFF) != 0) || (symbols == 3 && (group & 0xFF) != 0)) return std::nullopt;
         out.push_back(static_cast<std::uint8_t>(group >> 16));
         if (symbols > 2) out.push_back(static_cast<std::uint8_t>(group >> 8));
         if (symbols > 3) out.push_back(static_cast<std::uint8_t>(group));

@@ -15,8 +15,9 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes);
 
 // The bytes of a canonical Base64 text, or none when it is not one: a length
 // that is not a multiple of 4, a character outside the alphabet (whitespace
-// included), or "=" anywhere but in the last two places. Unused bits of the
-// last group are ignored.
+// included), "=" anywhere but in the last two places, or a padded last group
+// whose unused bits are not zero ("Zh==" for "Zg=="). So a text that decodes
+// is exactly the encoding of its bytes. Linear time; allocates the result only.
 std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text);
 
 }  // namespace PellkinTools::PrefsProperty

@@ -9,10 +9,11 @@
 // Int32. So n elements of f fields take 1 + 4·f·n bytes. Vector2 (1, −2)
 // stored as a Float array is 00 | 00 00 80 3F | 00 00 00 C0, "AAAAgD8AAADA".
 //
-// Bool and String arrays have layouts of their own, built on the same codes
-// and Base64 helpers by the persisted arrays.
+// Bool and String arrays have layouts of their own on the same codes and
+// Base64 (EncodeBoolArray, EncodeStringArray below).
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,5 +60,46 @@ std::vector<std::int32_t> DecodeInt32Array(std::string_view key, std::string_vie
 
 // The corrupt-entry message, for the layouts that report it too.
 void LogCorrupt(std::string_view key);
+
+// --- bool arrays --------------------------------------------------------------------
+// Base64 of: code 2 | the count n, 4 bytes little-endian signed | ceil(n/8)
+// bytes of bits, element i being bit i mod 8 (least significant first) of
+// byte i / 8, unused high bits 0. (true, false, true) is "AgMAAAAF".
+
+// A declared count above this is refused as corrupt: a hand-edited entry
+// must not make a read allocate gigabytes. Far above any array a game keeps.
+inline constexpr std::int32_t kMaxDeclaredCount = 1 << 20;
+
+std::string EncodeBoolArray(const std::vector<bool>& values);
+
+// Exactly n elements; those past the stored bits are false and stored bits
+// past n are ignored. Empty on failure, with one error logged:
+//   "Corrupt preference file for " + key    not Base64, fewer than 5 bytes, or
+//                                           a count below 0 or above
+//                                           kMaxDeclaredCount
+//   key + " is not a boolean array"         byte 0 is not 2
+std::vector<bool> DecodeBoolArray(std::string_view key, std::string_view text);
+
+// --- string arrays ------------------------------------------------------------------
+// The Base64 of [3, len0, len1, ...], then "|", then the strings back to back.
+// Each len is one byte: the string's length in UTF-16 code units (a
+// character beyond U+FFFF counts two), 0 to 255. The strings are UTF-8. So
+// ("ab", "c") is "AwIB|abc" and the empty array "Aw==|".
+
+// The entry's text, or none (nothing to store) with one error logged:
+//   "Strings cannot be longer than 255 characters when setting " + key
+//   "Strings must be valid UTF-8 when setting " + key
+std::optional<std::string> EncodeStringArray(std::string_view key, std::span<const std::string> values);
+
+// The strings; text after the last one is ignored. Empty on failure, with
+// one error logged:
+//   "Corrupt preference file for " + key    no "|", fewer than 4 characters
+//                                           before it, not Base64, invalid
+//                                           UTF-8, or the text ends (or a
+//                                           length splits a character) before
+//                                           a string is complete
+//   key + " is not a string array"          byte 0 is not 3
+// Linear in the text; what it allocates is in proportion to the text's size.
+std::vector<std::string> DecodeStringArray(std::string_view key, std::string_view text);
 
 }  // namespace PellkinTools::PrefsProperty

@@ -284,6 +284,61 @@ TEST_F(TweensTest, ADestroyedTargetKillsItsTweenQuietly) {
     move.Kill(true);  // nothing left to kill
 }
 
+TEST_F(TweensTest, AFloatInPlaceMovesExactlyLikeTheGetterSetterForm) {
+    struct Case {
+        Ease ease;
+        int loops;
+        LoopType type;
+        bool pauseMidway;
+    };
+    for (const Case& c :
+         {Case{Ease::Linear, 1, LoopType::Restart, false}, Case{Ease::Unset, 3, LoopType::Yoyo, false},
+          Case{Ease::OutBounce, 3, LoopType::Incremental, true}, Case{Ease::InOutBack, -1, LoopType::Restart, true}}) {
+        SCOPED_TRACE(testing::Message() << "ease " << static_cast<int>(c.ease) << ", " << c.loops << " loops");
+        float inPlace = 2;
+        float viaCalls = 2;
+        TweenHandle a = T().Float(inPlace, 7, 0.3f).Easing(c.ease).Loops(c.loops, c.type);
+        TweenHandle b = T().Float([&] { return viaCalls; }, [&](float v) { viaCalls = v; }, 7, 0.3f)
+                                .Easing(c.ease)
+                                .Loops(c.loops, c.type);
+        for (int frame = 0; frame < 70; ++frame) {
+            if (c.pauseMidway && frame == 20) {
+                a.Pause();
+                b.Pause();
+            }
+            if (c.pauseMidway && frame == 30) {
+                a.Play();
+                b.Play();
+            }
+            if (frame == 40) {  // settings changed while it runs count from then on
+                a.Easing(Ease::InQuad);
+                b.Easing(Ease::InQuad);
+            }
+            Frames(1);
+            ASSERT_FLOAT_EQ(inPlace, viaCalls) << "frame " << frame;
+            ASSERT_EQ(a.IsActive(), b.IsActive()) << "frame " << frame;
+            ASSERT_EQ(a.CompletedLoops(), b.CompletedLoops()) << "frame " << frame;
+        }
+        a.Kill();
+        b.Kill();
+    }
+}
+
+TEST_F(TweensTest, AFloatInPlaceStopsTouchingItsFloatOnceItsOwnerIsGone) {
+    SceneObject& o = Make("Owner");
+    float owned = 0;
+    TweenHandle h = T().Float(owned, 1, 1, Ref<Object>(&o));
+    h.OnKill([this] { events.push_back("kill"); });
+    Frames(10);
+    ASSERT_GT(owned, 0.0f);
+    World().DestroyNow(&o);
+    owned = -5;  // as if the memory were someone else's now
+    Frames(5);
+    EXPECT_FALSE(h.IsActive());
+    EXPECT_FLOAT_EQ(owned, -5);
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(TweensTest, TweensMadeInCallbacksStartNextUpdateAndKilledOnesNeverRunAgain) {
     float other = 0;
     float later = 0;

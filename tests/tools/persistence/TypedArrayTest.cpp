@@ -21,6 +21,12 @@ std::vector<std::uint8_t> Bytes(std::string_view text) {
 
 std::string Text(const std::vector<std::uint8_t>& bytes) { return Base64Encode(bytes); }
 
+std::string Repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 TEST(Base64, MatchesTheStandardVectorsBothWays) {
     const std::vector<std::pair<std::string, std::string>> cases = {
             {"", ""},
@@ -44,8 +50,8 @@ TEST(Base64, MatchesTheStandardVectorsBothWays) {
 }
 
 TEST(Base64, RefusesTextThatIsNotCanonical) {
-    for (std::string_view bad :
-         {"Zg=", "Zg", "Z===", "====", "Zm=v", "Zm9v\n", " Zm9v", "Zm9$", "Zg==Zg==", "Zm9v-_AA"})
+    for (std::string_view bad : {"Zg=", "Zg", "Z===", "====", "Zm=v", "Zm9v\n", " Zm9v", "Zm9$", "Zg==Zg==", "Zm9v-_AA",
+                                 "Zh==", "Zm9=", "AAAAgD8AAAB="})
         EXPECT_FALSE(Base64Decode(bad)) << bad;
 }
 
@@ -97,6 +103,105 @@ TEST(TypedArray, BadEntriesReadEmptyWithOneMessage) {
         ASSERT_EQ(log.Entries().size(), 1u) << c.what;
         EXPECT_EQ(log.Entries()[0].kind, LogKind::Error) << c.what;
         EXPECT_EQ(log.Entries()[0].text, c.message) << c.what;
+    }
+}
+
+TEST(BoolArray, PacksBitsLeastSignificantFirstAfterTheCount) {
+    EXPECT_EQ(EncodeBoolArray({true, false, true}), "AgMAAAAF");
+    EXPECT_EQ(Bytes(EncodeBoolArray({})), (std::vector<std::uint8_t>{2, 0, 0, 0, 0}));
+    for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 100u}) {
+        std::vector<bool> v(n);
+        for (std::size_t i = 0; i < n; ++i) v[i] = (i * 7) % 3 == 0;
+        EXPECT_EQ(DecodeBoolArray("k", EncodeBoolArray(v)), v) << n;
+    }
+    LogCapture log;
+    // A count past the stored bits reads as many elements, the extra ones
+    // false; stored bits past the count are ignored.
+    EXPECT_EQ(DecodeBoolArray("k", Text({2, 10, 0, 0, 0, 0xFF})),
+              (std::vector<bool>{true, true, true, true, true, true, true, true, false, false}));
+    EXPECT_EQ(DecodeBoolArray("k", Text({2, 2, 0, 0, 0, 0xFF, 0xFF})), (std::vector<bool>{true, true}));
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST(StringArray, LengthBytesThenBarThenTheStrings) {
+    const std::vector<std::string> ab{"ab", "c"};
+    EXPECT_EQ(EncodeStringArray("k", ab), "AwIB|abc");
+    EXPECT_EQ(EncodeStringArray("k", std::vector<std::string>{}), "Aw==|");
+    EXPECT_TRUE(DecodeStringArray("k", "Aw==|").empty());
+    EXPECT_EQ(DecodeStringArray("k", "AwIB|abc and what follows is ignored"), ab);
+
+    // Lengths count UTF-16 units: "é" is one, "😀" (beyond U+FFFF) two.
+    const std::vector<std::string> mixed{"a|b", "", "é😀", std::string(255, 'x'), std::string(85, '\x7f')};
+    std::optional<std::string> text = EncodeStringArray("k", mixed);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(Bytes(text->substr(0, text->find('|'))), (std::vector<std::uint8_t>{3, 3, 0, 3, 255, 85}));
+    EXPECT_EQ(DecodeStringArray("k", *text), mixed);
+
+    struct Refused {
+        std::vector<std::string> values;
+        std::string message;
+    };
+    const std::vector<Refused> refused = {
+            {{"ok", std::string(256, 'x')}, "Strings cannot be longer than 255 characters when setting k"},
+            {{std::string(128, 'a') + Repeat("😀", 64)}, "Strings cannot be longer than 255 characters when setting k"},
+            {{"ok", "\xC3"}, "Strings must be valid UTF-8 when setting k"},
+    };
+    for (const Refused& r : refused) {
+        LogCapture log;
+        EXPECT_FALSE(EncodeStringArray("k", r.values));
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].text, r.message);
+    }
+}
+
+// Entries a hand edit, a bad disk or a hostile file could leave: each reads
+// empty with its one message, and none makes the read allocate by what it
+// declares.
+TEST(PersistedArrayLayouts, HostileEntriesReadEmptyWithOneMessage) {
+    enum Layout { kBool, kString };
+    struct Case {
+        const char* what;
+        Layout layout;
+        std::string text;
+        std::string message;
+    };
+    const std::string corrupt = "Corrupt preference file for k";
+    auto word = [](std::uint32_t w) {
+        return std::vector<std::uint8_t>{2, static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
+                                         static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
+    };
+    const std::vector<Case> cases = {
+            {"empty bool entry", kBool, "", corrupt},
+            {"four bytes", kBool, Text({2, 3, 0, 0}), corrupt},
+            {"bool entry that is not Base64", kBool, "AgMAAAAF!", corrupt},
+            {"bool entry with bad padding bits", kBool, "AgMAAAAFAB==", corrupt},
+            {"Float code read as bools", kBool, Text({0, 3, 0, 0, 0, 5}), "k is not a boolean array"},
+            {"negative count", kBool, Text(word(0xFFFFFFFF)), corrupt},
+            {"count of 2^31 - 1", kBool, Text(word(0x7FFFFFFF)), corrupt},
+            {"count one past the bound", kBool, Text(word(kMaxDeclaredCount + 1)), corrupt},
+            {"no bar", kString, "AwIBabc", corrupt},
+            {"three characters before the bar", kString, "Aw=|", corrupt},
+            {"lengths that are not Base64", kString, "Aw!=|x", corrupt},
+            {"padding only", kString, "====|", corrupt},
+            {"Int32 code read as strings", kString, Text({1, 1}) + "|a", "k is not a string array"},
+            {"text ends inside a string", kString, Text({3, 2}) + "|a", corrupt},
+            {"text ends before a string", kString, Text({3, 1, 1}) + "|a", corrupt},
+            {"invalid UTF-8", kString, Text({3, 1}) + "|\xFF", corrupt},
+            {"an overlong encoding", kString, Text({3, 1}) + "|\xC0\xAF", corrupt},
+            {"a lone surrogate", kString, Text({3, 1}) + "|\xED\xA0\x80", corrupt},
+            {"a length that splits a pair", kString, Text({3, 1}) + "|😀", corrupt},
+            {"255 declared, 1 there", kString, Text({3, 255}) + "|a", corrupt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        if (c.layout == kBool)
+            EXPECT_TRUE(DecodeBoolArray("k", c.text).empty());
+        else
+            EXPECT_TRUE(DecodeStringArray("k", c.text).empty());
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].kind, LogKind::Error);
+        EXPECT_EQ(log.Entries()[0].text, c.message);
     }
 }
 

@@ -1,0 +1,70 @@
+#include "apps/tolm/EventsCommand.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/services/AnalyticsService.h"
+#include "engine/services/AttributionService.h"
+#include "engine/services/EventFile.h"
+#include "engine/services/SocialService.h"
+#include "engine/storage/Files.h"
+
+namespace {
+
+struct Service {
+    const char* name;
+    std::string_view file;
+};
+constexpr Service kServices[] = {
+        {"analytics", engine::services::AnalyticsService::kFile},
+        {"attribution", engine::services::AttributionService::kFile},
+        {"social", engine::services::SocialService::kFile},
+};
+
+}  // namespace
+
+EventsCommand::EventsCommand(CLI::App& tolm) {
+    m_events =
+            tolm.add_subcommand("events", "Print the events the analytics, attribution and social services recorded");
+    m_events->add_option("SERVICE", m_services, "Only these services: analytics, attribution, social");
+    m_events->add_flag("--json", m_json, "Print the recorded JSON lines as they are");
+    m_events->add_option("--data-dir", m_dataDir, "Read the records in DIR instead of the data directory");
+}
+
+int EventsCommand::Run() {
+    if (!m_dataDir.empty()) engine::Files::PersistentDataDirectory(m_dataDir);
+    for (const std::string& name : m_services)
+        if (std::none_of(std::begin(kServices), std::end(kServices),
+                         [&](const Service& s) { return name == s.name; })) {
+            std::fprintf(stderr, "tolm events: no service '%s' (analytics, attribution, social)\n", name.c_str());
+            return 2;
+        }
+
+    struct Line {
+        std::string ts;
+        std::size_t order;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    int malformed = 0;
+    for (const Service& service : kServices) {
+        if (!m_services.empty() && std::find(m_services.begin(), m_services.end(), service.name) == m_services.end())
+            continue;
+        std::filesystem::path file = engine::Files::PersistentDataDirectory() / std::string(service.file);
+        engine::services::ReadEvents read = engine::services::ReadEventFile(file);
+        if (read.malformedLines > 0) {
+            std::fprintf(stderr, "tolm events: %s: skipped %d line(s) that are not events\n", file.c_str(),
+                         read.malformedLines);
+            malformed += read.malformedLines;
+        }
+        for (const auto& event : read.events) {
+            std::string ts = event.contains("ts") && event["ts"].is_string() ? event["ts"].get<std::string>() : "";
+            std::string text = m_json ? event.dump() : engine::services::DescribeEvent(service.name, event);
+            lines.push_back({std::move(ts), lines.size(), std::move(text)});
+        }
+    }
+    // Same-millisecond events keep their order within and across records.
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.ts < b.ts; });
+    for (const Line& line : lines) std::printf("%s\n", line.text.c_str());
+    return malformed > 0 ? 1 : 0;
+}

@@ -1,0 +1,148 @@
+// The local SDK services' event records: one whole JSON line per event,
+// written at once, never lost without a message, read back for people.
+
+#include "engine/services/EventFile.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+
+#include "engine/core/Log.h"
+#include "engine/services/AnalyticsService.h"
+#include "engine/services/AttributionService.h"
+#include "engine/services/SocialService.h"
+#include "engine/storage/Files.h"
+#include "tests/support/TestWorld.h"
+
+namespace services_test {
+
+using namespace engine;
+using namespace engine::services;
+
+class EventFileTest : public tolm::testing::TestWorld {
+protected:
+    std::string Text(const std::filesystem::path& relative) {
+        std::ifstream in(DataDir() / relative);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(EventFileTest, EachEventIsOneLineWithTimeIdAndItsFieldsInOrder) {
+    AnalyticsService& analytics = AnalyticsService::Current();
+    ASSERT_TRUE(analytics.Progression(ProgressionStatus::Complete, "Level_0007", 0));
+    ASSERT_TRUE(analytics.Design("AppLaunch", 2.0f));
+    ASSERT_TRUE(analytics.Ad(AdAction::Show, AdType::Banner, "default", "default"));
+
+    // Written before the call returned, without any buffer in between.
+    std::string text = Text("analytics/events.jsonl");
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    ReadEvents read = ReadEventFile(DataDir() / "analytics/events.jsonl");
+    ASSERT_EQ(read.events.size(), 3u);
+    EXPECT_EQ(read.malformedLines, 0);
+
+    const EventFields& first = read.events[0];
+    std::vector<std::string> keys;
+    for (auto it = first.begin(); it != first.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"ts", "id", "event", "status", "level", "score"}));
+    EXPECT_TRUE(
+            std::regex_match(first["ts"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+    EXPECT_TRUE(std::regex_match(first["id"].get<std::string>(),
+                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_EQ(first["status"], "Complete");
+    EXPECT_EQ(first["level"], "Level_0007");
+    EXPECT_EQ(first["score"], 0);
+    EXPECT_EQ(read.events[1]["name"], "AppLaunch");
+    EXPECT_EQ(read.events[1]["value"], 2.0);
+    EXPECT_EQ(read.events[2]["adType"], "Banner");
+    EXPECT_EQ(read.events[2]["placement"], "default");
+}
+
+TEST_F(EventFileTest, IdsAreUniqueAcrossManyEvents) {
+    std::set<std::string> ids;
+    for (int i = 0; i < 2000; ++i) ids.insert(NewEventId());
+    EXPECT_EQ(ids.size(), 2000u);
+}
+
+TEST_F(EventFileTest, EachServiceKeepsItsOwnFile) {
+    AttributionService& attribution = AttributionService::Current();
+    attribution.Initialize("", "", nullptr);
+    {
+        LogCapture log;
+        attribution.Start();
+    }
+    attribution.SendEvent("af_app_session", {{"af_session", ""}});
+    SocialService& social = SocialService::Current();
+    bool answered = false;
+    social.Initialize([&](bool ok) { answered = ok; });
+    EXPECT_TRUE(answered);
+    social.ActivateApp();
+
+    ReadEvents a = ReadEventFile(DataDir() / "attribution/events.jsonl");
+    ASSERT_EQ(a.events.size(), 1u);
+    EXPECT_EQ(a.events[0]["event"], "af_app_session");
+    EXPECT_EQ(a.events[0]["values"], EventFields({{"af_session", ""}}));
+    ReadEvents s = ReadEventFile(DataDir() / "social/events.jsonl");
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0]["event"], "app_activation");
+    EXPECT_FALSE(Files::Exists(DataDir() / "analytics/events.jsonl"));
+}
+
+TEST_F(EventFileTest, ATornLastLineIsSealedAndSkippedByReaders) {
+    std::filesystem::create_directories(DataDir() / "analytics");
+    std::ofstream(DataDir() / "analytics/events.jsonl") << R"({"ts":"x","id":"a","event":"design"})"
+                                                        << "\n"
+                                                        << R"({"ts":"y","id":"b","ev)";
+    AnalyticsService::Current().Design("AppLaunch", 1.0f);
+
+    ReadEvents read = ReadEventFile(DataDir() / "analytics/events.jsonl");
+    EXPECT_EQ(read.malformedLines, 1);
+    ASSERT_EQ(read.events.size(), 2u);
+    EXPECT_EQ(read.events[1]["name"], "AppLaunch");
+}
+
+TEST_F(EventFileTest, AnEventThatCannotBeWrittenIsLoggedWithTheFileAndTheEvent) {
+    // A file where the directory should be: nothing can be created under it.
+    std::ofstream(DataDir() / "social") << "not a directory";
+    LogCapture log;
+    EXPECT_FALSE(SocialService::Current().ActivateApp());
+    ASSERT_EQ(log.CountOf(LogKind::Error), 1) << log.Entries().front().text;
+    EXPECT_TRUE(log.Contains("social"));
+    EXPECT_TRUE(log.Contains("app_activation"));
+
+    bool answered = true;
+    SocialService::Current().Initialize([&](bool ok) { answered = ok; });
+    EXPECT_FALSE(answered);
+}
+
+TEST_F(EventFileTest, DescribeEventReadsAsAPersonExpects) {
+    EventFields e = EventFields::parse(
+            R"({"ts":"2026-12-23T11:21:01.123Z","id":"abc","event":"af_ads_watched","values":{"af_placement":"BANNER"}})");
+    EXPECT_EQ(DescribeEvent("attribution", e),
+              "2026-12-23 11:21:01.123  attribution af_ads_watched values.af_placement=BANNER");
+    EventFields d = EventFields::parse(
+            R"({"ts":"2026-12-23T11:21:01.123Z","id":"abc","event":"design","name":"AppLaunch","value":2.0})");
+    EventFields t = EventFields::parse(R"({"ts":"2026-12-23T11:21:01.123Z","id":"abc","event":"design",
+                                         "name":"Time:Level_0003","value":32.5})");
+    EXPECT_EQ(DescribeEvent("analytics", t),
+              "2026-12-23 11:21:01.123  analytics   design name=Time:Level_0003 value=32.5");
+    EventFields s = EventFields::parse(R"({"ts":"2026-12-23T11:21:01.123Z","id":"abc","event":"af_app_session",
+                                         "values":{"af_session":""}})");
+    EXPECT_EQ(DescribeEvent("attribution", s),
+              "2026-12-23 11:21:01.123  attribution af_app_session values.af_session=\"\"");
+    EXPECT_EQ(DescribeEvent("analytics", d), "2026-12-23 11:21:01.123  analytics   design name=AppLaunch value=2");
+}
+
+TEST_F(EventFileTest, TheDeveloperKeyNeverReachesTheRecordOrTheLog) {
+    LogCapture log;
+    AttributionService& attribution = AttributionService::Current();
+    attribution.Initialize("dev-key-5ecret", "id123", nullptr);
+    attribution.Start();
+    attribution.SendEvent("af_app_install2", {{"af_install", ""}});
+    EXPECT_TRUE(attribution.HasDeveloperKey());
+    EXPECT_EQ(Text("attribution/events.jsonl").find("5ecret"), std::string::npos);
+    for (const auto& entry : log.Entries()) EXPECT_EQ(entry.text.find("5ecret"), std::string::npos) << entry.text;
+}
+
+}  // namespace services_test

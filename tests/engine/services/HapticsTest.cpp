@@ -1,0 +1,46 @@
+// Haptics: every request is recorded, in order, with its real time; a run
+// without a window records without rumbling anything.
+
+#include "engine/services/Haptics.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestWorld.h"
+
+namespace services_test {
+
+using namespace engine::services;
+
+class HapticsTest : public tolm::testing::TestWorld {};
+
+TEST_F(HapticsTest, EveryRequestIsRecordedInOrderWithItsRealTime) {
+    Haptics& haptics = Haptics::Current();
+    haptics.Play(HapticKind::LightImpact);
+    Seconds(0.5);
+    haptics.Play(HapticKind::Success);
+    haptics.Play(HapticKind::LightImpact);
+
+    const auto& requests = haptics.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].kind, HapticKind::LightImpact);
+    EXPECT_EQ(requests[1].kind, HapticKind::Success);
+    EXPECT_EQ(requests[2].kind, HapticKind::LightImpact);
+    EXPECT_NEAR(requests[1].realTime - requests[0].realTime, 0.5, 1.0 / 60);
+    for (const auto& r : requests) EXPECT_EQ(r.rumbled, 0);  // no window, no controller looked for
+}
+
+TEST(HapticPatterns, EachKindHasItsOwnValidRumble) {
+    const HapticKind kinds[] = {HapticKind::Success, HapticKind::Failure, HapticKind::LightImpact,
+                                HapticKind::MediumImpact};
+    for (HapticKind kind : kinds) {
+        HapticPattern p = PatternOf(kind);
+        EXPECT_GT(p.milliseconds, 0u) << ToString(kind);
+        EXPECT_GT(p.low + p.high, 0) << ToString(kind);
+        EXPECT_LE(std::max(p.low, p.high), 1) << ToString(kind);
+    }
+    // Stronger kinds are longer than the light tap the shots use.
+    EXPECT_LT(PatternOf(HapticKind::LightImpact).milliseconds, PatternOf(HapticKind::MediumImpact).milliseconds);
+    EXPECT_LT(PatternOf(HapticKind::MediumImpact).milliseconds, PatternOf(HapticKind::Failure).milliseconds);
+}
+
+}  // namespace services_test
