@@ -69,7 +69,8 @@ struct Hud {
             SceneObject& panel = world->CreateObject("Panel", &root);
             UiRect* pr = panel.Add<UiRect>();
             pr->anchorMin = pr->anchorMax = {0, 0};
-            pr->anchoredPosition = {60.0f + 110.0f * static_cast<float>(p % 4), 80.0f + 180.0f * static_cast<float>(p / 4)};
+            pr->anchoredPosition = {60.0f + 110.0f * static_cast<float>(p % 4),
+                                    80.0f + 180.0f * static_cast<float>(p / 4)};
             pr->sizeDelta = {100, 170};
             panel.Add<Image>()->color = {0.2f, 0.2f, 0.3f, 0.9f};
             for (int i = 1; i < kImagesPerPanel; ++i) {
@@ -168,8 +169,13 @@ void BM_HudQuadsOnly(benchmark::State& state) {
             std::uint32_t first = static_cast<std::uint32_t>(list.indices.size());
             list.vertices.insert(list.vertices.end(), m.vertices.begin(), m.vertices.end());
             for (std::uint32_t i : m.indices) list.indices.push_back(base + i);
-            list.commands.push_back({reference.commands[c].texture, first, static_cast<std::uint32_t>(m.indices.size()),
-                                     UiStencil::None, 0, false, {}});
+            list.commands.push_back({reference.commands[c].texture,
+                                     first,
+                                     static_cast<std::uint32_t>(m.indices.size()),
+                                     UiStencil::None,
+                                     0,
+                                     false,
+                                     {}});
         }
         gl->DrawUi(list);
         state.SetIterationTime(ThreadSeconds() - start);
@@ -201,7 +207,7 @@ void BM_LayoutLabelsChanged(benchmark::State& state) {
     state.counters["rebuilt"] = ui.MeshesRebuilt();
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_HudFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HudQuadsOnly)->UseManualTime()->Unit(benchmark::kMicrosecond);

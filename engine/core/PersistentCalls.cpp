@@ -1,6 +1,8 @@
 #include "engine/core/PersistentCalls.h"
 
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -49,6 +51,17 @@ void PersistentCalls::Invoke() const {
         Object* target = call.target.Get();
         if (!target) continue;
         const MethodInfo* method = target->GetType().FindMethod(call.method);
+        // A scene object named as the target stands for the first of its
+        // components that has the method, as content names objects by path.
+        if (auto* object = dynamic_cast<SceneObject*>(target); object && !method) {
+            for (Component* c : object->Components()) {
+                if (const MethodInfo* m = c->GetType().FindMethod(call.method)) {
+                    target = c;
+                    method = m;
+                    break;
+                }
+            }
+        }
         std::string where =
                 std::string(target->GetType().Name()) + "." + call.method + " on '" + std::string(target->Name()) + "'";
         if (!method) {

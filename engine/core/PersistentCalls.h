@@ -3,7 +3,8 @@
 // (a button's "on click", a tween sequence's callback step). Each call names
 // a target object, one of its reflected methods and an optional constant
 // argument; Invoke() runs them in order through reflection, then any
-// listeners code added at run time.
+// listeners code added at run time. A scene object as the target stands for
+// its first component that has the method, unless the object has it itself.
 //
 // In content:
 //     "onOpen": {"calls": [

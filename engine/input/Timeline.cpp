@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -38,6 +39,13 @@ public:
             throw Problem{m_path + "/" + name, "expected a finite number"};
         return v->get<double>();
     }
+    // A number kept as a float: finite after the conversion too, not only as read.
+    float Float(const char* name, bool required = true, double fallback = 0) {
+        double v = Number(name, required, fallback);
+        if (std::fabs(v) > std::numeric_limits<float>::max())
+            throw Problem{m_path + "/" + name, "expected a finite number within float range"};
+        return static_cast<float>(v);
+    }
     std::int64_t Integer(const char* name, bool required = true, std::int64_t fallback = 0) {
         const Json* v = Get(name, required);
         if (!v) return fallback;
@@ -68,7 +76,7 @@ int Dimension(Fields& f, const char* name, const std::string& path) {
     return static_cast<int>(v);
 }
 
-Vector2 Position(Fields& f) { return {static_cast<float>(f.Number("x")), static_cast<float>(f.Number("y"))}; }
+Vector2 Position(Fields& f) { return {f.Float("x"), f.Float("y")}; }
 
 TimedEvent ParseEvent(const Json& j, const std::string& path) {
     if (!j.is_object()) throw Problem{path, "expected an object"};
@@ -127,6 +135,14 @@ TimedEvent ParseEvent(const Json& j, const std::string& path) {
     f.CheckUnknown();
     return out;
 }
+
+// Text typed is written as it came; bytes that are not UTF-8 (an input
+// method cut mid-character) become U+FFFD rather than failing the write.
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// A timeline nests four levels deep; anything far deeper is not one, and
+// is refused before it can cost stack or memory.
+constexpr int kMaxDepth = 16;
 
 Json EventToJson(const TimedEvent& t) {
     const InputEvent& e = t.event;
@@ -187,17 +203,23 @@ std::string Timeline::ToJson() const {
     }
     out += std::string("  \"mouseAsTouch\": ") + (mouseAsTouch ? "true" : "false") + ",\n";
     out += "  \"events\": [";
-    for (std::size_t i = 0; i < events.size(); ++i) out += (i ? ",\n    " : "\n    ") + EventToJson(events[i]).dump();
+    for (std::size_t i = 0; i < events.size(); ++i) out += (i ? ",\n    " : "\n    ") + Dump(EventToJson(events[i]));
     out += events.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;
 }
 
 std::optional<Timeline> Timeline::Parse(std::string_view text, std::string_view file, std::string* error) {
-    Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
+    bool tooDeep = false;
+    auto limit = [&](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    Json doc = Json::parse(text.begin(), text.end(), limit, false);
     auto fail = [&](const std::string& path, const std::string& message) -> std::optional<Timeline> {
         if (error) *error = std::string(file) + ": " + (path.empty() ? "/" : path) + ": " + message;
         return std::nullopt;
     };
+    if (tooDeep) return fail("", "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
     if (doc.is_discarded()) return fail("", "not valid JSON");
     if (!doc.is_object()) return fail("", "expected an object");
     try {
@@ -211,7 +233,7 @@ std::optional<Timeline> Timeline::Parse(std::string_view text, std::string_view 
             ScreenInfo screen;
             screen.width = Dimension(f, "width", "/screen");
             screen.height = Dimension(f, "height", "/screen");
-            screen.dpi = static_cast<float>(f.Number("dpi", false, 0));
+            screen.dpi = f.Float("dpi", false, 0);
             if (screen.dpi < 0) throw Problem{"/screen/dpi", "expected 0 or more"};
             screen.displayWidth = screen.width;
             screen.displayHeight = screen.height;

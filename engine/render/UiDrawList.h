@@ -27,9 +27,9 @@ namespace engine {
 class Texture;
 
 struct UiVertex {
-    Vector2 position; // canvas units relative to the rect's pivot in a mesh; pixels in a draw list
-    Vector2 uv;       // texture coordinates, v = 0 at the bottom row
-    Color color;      // straight alpha
+    Vector2 position;  // canvas units relative to the rect's pivot in a mesh; pixels in a draw list
+    Vector2 uv;        // texture coordinates, v = 0 at the bottom row
+    Color color;       // straight alpha
 };
 
 enum class UiStencil : std::uint8_t {
@@ -40,16 +40,16 @@ enum class UiStencil : std::uint8_t {
 };
 
 struct UiDrawCommand {
-    const Texture* texture = nullptr; // nullptr: plain white
+    const Texture* texture = nullptr;  // nullptr: plain white
     std::uint32_t firstIndex = 0, indexCount = 0;
     UiStencil stencil = UiStencil::None;
     std::uint8_t stencilRef = 0;
-    bool clip = false; // scissor to clipRect
-    Rect clipRect;     // pixels
+    bool clip = false;  // scissor to clipRect
+    Rect clipRect;      // pixels
 };
 
 struct UiDrawList {
-    int width = 0, height = 0; // the screen the positions are in
+    int width = 0, height = 0;  // the screen the positions are in
     std::vector<UiVertex> vertices;
     std::vector<std::uint32_t> indices;
     std::vector<UiDrawCommand> commands;
@@ -61,4 +61,4 @@ struct UiDrawList {
     }
 };
 
-} // namespace engine
+}  // namespace engine

@@ -9,10 +9,10 @@
 //
 // One per World (World::Service). Main thread only.
 
-#include <utility>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/services/EventFile.h"

@@ -52,4 +52,4 @@ void Canvas::OnDisable() {
     if (UiSystem* ui = UiSystem::Find(World::Current())) ui->Remove(*this);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -39,7 +39,7 @@ public:
     int sortingOrder = 0;
     bool scaleWithScreen = true;
     Vector2 referenceResolution{540, 960};
-    float matchWidthOrHeight = 0; // 0..1
+    float matchWidthOrHeight = 0;  // 0..1
 
     // Screen pixels per canvas unit (overlay); 1 for world-space canvases.
     float ScaleFactor() const;
@@ -49,9 +49,9 @@ public:
     bool IsRootCanvas() const;
 
     // Lays out every enabled canvas of the current World now (cached: only
-    // what changed is computed again). Layout runs by itself every frame;
-    // call this after changing fields directly when reading results in the
-    // same frame.
+    // what changed is computed again). Nothing needs it for correctness:
+    // rect queries, drawing and the event system lay out what they read; it
+    // is for tools that read many rects' cached results at once.
     static void ForceUpdateCanvases();
 
     // Grows whenever the canvas's screen mapping changes (screen size,
@@ -74,9 +74,9 @@ protected:
 private:
     std::uint64_t m_screenStamp = 1;
     friend class UiSystem;
-    std::uint64_t m_order = 0; // creation order among canvases
-    UiAffine m_map;            // root rect's pivot-relative units → screen pixels
-    Vector2 m_units{-1, -1};   // the root rect's size in canvas units
+    std::uint64_t m_order = 0;  // creation order among canvases
+    UiAffine m_map;             // root rect's pivot-relative units → screen pixels
+    Vector2 m_units{-1, -1};    // the root rect's size in canvas units
 };
 
-} // namespace engine
+}  // namespace engine

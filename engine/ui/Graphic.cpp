@@ -1,9 +1,8 @@
 #include "engine/ui/Graphic.h"
 
-#include "engine/core/World.h"
-
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/ui/HoleMask.h"
 #include "engine/ui/UiRect.h"
 
@@ -24,7 +23,6 @@ Canvas* Graphic::GetCanvas() const { return Rect()->GetCanvas(); }
 
 void Graphic::OnCreate() { (void)Rect(); }
 void Graphic::OnEnable() { SetVerticesDirty(); }
-void Graphic::OnDisable() {}
 
 bool Graphic::HitTest(Vector2 screenPoint) const {
     if (!Rect()->Contains(screenPoint)) return false;
@@ -52,4 +50,4 @@ const UiMesh& Graphic::Mesh() {
     return m_mesh;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -54,7 +54,6 @@ public:
 protected:
     void OnCreate() override;
     void OnEnable() override;
-    void OnDisable() override;
     // Whether fields Populate reads changed since the last call (so direct
     // writes to public fields are noticed); called before each draw. The
     // default: nothing beyond `color`, the rect and SetVerticesDirty.
@@ -74,4 +73,4 @@ public:
     std::uint64_t Rebuilds() const { return m_rebuilds; }
 };
 
-} // namespace engine
+}  // namespace engine

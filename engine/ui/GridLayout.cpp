@@ -1,28 +1,29 @@
 #include "engine/ui/GridLayout.h"
 
-#include "engine/core/World.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {
 
 TOLM_REFLECT_ENUM(GridCorner, "GridCorner") {
     e.Value("UpperLeft", GridCorner::UpperLeft)
-        .Value("UpperRight", GridCorner::UpperRight)
-        .Value("LowerLeft", GridCorner::LowerLeft)
-        .Value("LowerRight", GridCorner::LowerRight);
+            .Value("UpperRight", GridCorner::UpperRight)
+            .Value("LowerLeft", GridCorner::LowerLeft)
+            .Value("LowerRight", GridCorner::LowerRight);
 }
-TOLM_REFLECT_ENUM(GridAxis, "GridAxis") { e.Value("Horizontal", GridAxis::Horizontal).Value("Vertical", GridAxis::Vertical); }
+TOLM_REFLECT_ENUM(GridAxis, "GridAxis") {
+    e.Value("Horizontal", GridAxis::Horizontal).Value("Vertical", GridAxis::Vertical);
+}
 TOLM_REFLECT_ENUM(GridConstraint, "GridConstraint") {
     e.Value("Flexible", GridConstraint::Flexible)
-        .Value("FixedColumnCount", GridConstraint::FixedColumnCount)
-        .Value("FixedRowCount", GridConstraint::FixedRowCount);
+            .Value("FixedColumnCount", GridConstraint::FixedColumnCount)
+            .Value("FixedRowCount", GridConstraint::FixedRowCount);
 }
 
 TOLM_REFLECT(GridLayout, "GridLayout") {
@@ -38,7 +39,7 @@ TOLM_REFLECT(GridLayout, "GridLayout") {
 
 namespace {
 int Ceil(int a, int b) { return b > 0 ? (a + b - 1) / b : a; }
-} // namespace
+}  // namespace
 
 void GridLayout::GridSize(int n, int& columns, int& rows) const {
     int count = std::max(1, constraintCount);
@@ -118,4 +119,4 @@ void GridLayout::Arrange() {
     }
 }
 
-} // namespace engine
+}  // namespace engine

@@ -30,11 +30,11 @@ class GridLayout : public Component {
 public:
     Vector2 cellSize{100, 100};
     Vector2 spacing;
-    Vector4 padding; // left, bottom, right, top
+    Vector4 padding;  // left, bottom, right, top
     GridCorner startCorner = GridCorner::UpperLeft;
     GridAxis startAxis = GridAxis::Horizontal;
     GridConstraint constraint = GridConstraint::Flexible;
-    int constraintCount = 2; // >= 1
+    int constraintCount = 2;  // >= 1
     Vector2 childAlignment{0, 1};
 
     // Places the children now (the layout pass calls it).
@@ -43,4 +43,4 @@ public:
     void GridSize(int n, int& columns, int& rows) const;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -1,8 +1,7 @@
 #include "engine/ui/HoleMask.h"
 
-#include "engine/core/World.h"
-
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {
@@ -21,7 +20,8 @@ void HoleMask::Populate(UiMesh& screenMesh) const {
     Rect uv = s ? s->UvRect() : Rect{0, 0, 1, 1};
     const Vector2 p[4] = {m.Apply({l.xMin(), l.yMin()}), m.Apply({l.xMax(), l.yMin()}), m.Apply({l.xMax(), l.yMax()}),
                           m.Apply({l.xMin(), l.yMax()})};
-    const Vector2 t[4] = {{uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMin()}, {uv.xMax(), uv.yMax()}, {uv.xMin(), uv.yMax()}};
+    const Vector2 t[4] = {
+            {uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMin()}, {uv.xMax(), uv.yMax()}, {uv.xMin(), uv.yMax()}};
     screenMesh.AddQuad(p, t, Color::white);
 }
 
@@ -30,4 +30,4 @@ bool HoleMask::Covers(Vector2 screenPoint) const {
     return rect && rect->Contains(screenPoint);
 }
 
-} // namespace engine
+}  // namespace engine

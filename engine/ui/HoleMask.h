@@ -28,4 +28,4 @@ public:
     bool Covers(Vector2 screenPoint) const;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -1,11 +1,10 @@
 #include "engine/ui/Image.h"
 
-#include "engine/core/World.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/core/World.h"
 #include "engine/math/Scalar.h"
 #include "engine/ui/UiRect.h"
 
@@ -14,8 +13,8 @@ namespace engine {
 TOLM_REFLECT_ENUM(ImageType, "ImageType") { e.Value("Simple", ImageType::Simple).Value("Filled", ImageType::Filled); }
 TOLM_REFLECT_ENUM(FillMethod, "FillMethod") {
     e.Value("Horizontal", FillMethod::Horizontal)
-        .Value("Vertical", FillMethod::Vertical)
-        .Value("Radial360", FillMethod::Radial360);
+            .Value("Vertical", FillMethod::Vertical)
+            .Value("Radial360", FillMethod::Radial360);
 }
 
 TOLM_REFLECT(Image, "Image") {
@@ -49,8 +48,14 @@ void Image::SetNativeSize() {
 
 bool Image::InputsChanged() {
     const Sprite* s = sprite.Get();
-    Inputs now{s, s ? s->rect : engine::Rect{}, s ? s->border : Vector4{}, type, fillMethod, fillOrigin,
-               fillClockwise, fillAmount};
+    Inputs now{s,
+               s ? s->rect : engine::Rect{},
+               s ? s->border : Vector4{},
+               type,
+               fillMethod,
+               fillOrigin,
+               fillClockwise,
+               fillAmount};
     if (now == m_built) return false;
     m_built = now;
     return true;
@@ -78,7 +83,7 @@ Vector2 EdgePoint(float angle) {
 void RadialFill(UiMesh& mesh, const Rect& rect, const Rect& uv, const Color& c, float amount, int origin,
                 bool clockwise) {
     if (amount <= 0) return;
-    static constexpr float kStart[4] = {-0.5f * kPi, 0.0f, 0.5f * kPi, kPi}; // bottom, right, top, left
+    static constexpr float kStart[4] = {-0.5f * kPi, 0.0f, 0.5f * kPi, kPi};  // bottom, right, top, left
     float a0 = kStart[((origin % 4) + 4) % 4];
     float sweep = 2 * kPi * amount * (clockwise ? -1.0f : 1.0f);
     // Boundary points: the start, every corner passed, the end.
@@ -126,7 +131,7 @@ void Sliced(UiMesh& mesh, const Rect& rect, const Rect& uv, const Vector4& borde
         }
 }
 
-} // namespace
+}  // namespace
 
 void Image::Populate(UiMesh& mesh) const {
     const engine::Rect rect = Rect()->LocalRect();
@@ -144,15 +149,16 @@ void Image::Populate(UiMesh& mesh) const {
     switch (fillMethod) {
     case FillMethod::Horizontal: {
         float a = fillOrigin == 1 ? 1 - f : 0, b = fillOrigin == 1 ? 1 : f;
-        mesh.AddQuad(engine::Rect::MinMaxRect(rect.x + rect.width * a, rect.yMin(), rect.x + rect.width * b, rect.yMax()),
-                     engine::Rect::MinMaxRect(uv.x + uv.width * a, uv.yMin(), uv.x + uv.width * b, uv.yMax()), color);
+        mesh.AddQuad(
+                engine::Rect::MinMaxRect(rect.x + rect.width * a, rect.yMin(), rect.x + rect.width * b, rect.yMax()),
+                engine::Rect::MinMaxRect(uv.x + uv.width * a, uv.yMin(), uv.x + uv.width * b, uv.yMax()), color);
         break;
     }
     case FillMethod::Vertical: {
         float a = fillOrigin == 1 ? 1 - f : 0, b = fillOrigin == 1 ? 1 : f;
         mesh.AddQuad(
-            engine::Rect::MinMaxRect(rect.xMin(), rect.y + rect.height * a, rect.xMax(), rect.y + rect.height * b),
-            engine::Rect::MinMaxRect(uv.xMin(), uv.y + uv.height * a, uv.xMax(), uv.y + uv.height * b), color);
+                engine::Rect::MinMaxRect(rect.xMin(), rect.y + rect.height * a, rect.xMax(), rect.y + rect.height * b),
+                engine::Rect::MinMaxRect(uv.xMin(), uv.y + uv.height * a, uv.xMax(), uv.y + uv.height * b), color);
         break;
     }
     case FillMethod::Radial360:
@@ -164,4 +170,4 @@ void Image::Populate(UiMesh& mesh) const {
     }
 }
 
-} // namespace engine
+}  // namespace engine

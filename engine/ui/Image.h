@@ -63,4 +63,4 @@ private:
     Inputs m_built;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -34,7 +34,7 @@ Texture* TextureOf(const Ref<Texture>& texture, const std::string& file, Ref<Tex
     cache = Texture::Load(file);
     return cache.Get();
 }
-} // namespace
+}  // namespace
 
 Texture* Sprite::GetTexture() const { return TextureOf(texture, textureFile, m_fileTexture, m_fileTextureName); }
 
@@ -88,4 +88,4 @@ void SpriteSheet::Add(std::string_view name, Rect pixelRect, Vector4 border) {
     sprites.push_back({std::string(name), pixelRect, border});
 }
 
-} // namespace engine
+}  // namespace engine

@@ -32,9 +32,9 @@ class Sprite : public DataAsset {
     TOLM_CLASS(Sprite, DataAsset)
 public:
     Ref<Texture> texture;
-    std::string textureFile; // used when texture is none
-    Rect rect;               // pixels; empty: the whole texture
-    Vector4 border;          // left, bottom, right, top, pixels
+    std::string textureFile;  // used when texture is none
+    Rect rect;                // pixels; empty: the whole texture
+    Vector4 border;           // left, bottom, right, top, pixels
 
     // The texture drawn, or nullptr (white).
     Texture* GetTexture() const;
@@ -55,8 +55,8 @@ private:
 struct SpriteEntry {
     TOLM_RECORD(SpriteEntry)
     std::string name;
-    Rect rect;      // pixels
-    Vector4 border; // left, bottom, right, top
+    Rect rect;       // pixels
+    Vector4 border;  // left, bottom, right, top
 };
 
 class SpriteSheet : public DataAsset {
@@ -81,4 +81,4 @@ private:
     mutable std::string m_fileTextureName;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -357,6 +357,7 @@ void TextInput::OnCreate() {
     }
     m_caretGraphic->input = this;
     m_caretGraphic->raycastTarget = false;
+    m_labelHome = label.Rect()->anchoredPosition.x;
     SetTextSilently(text);
 }
 
@@ -383,11 +384,29 @@ void TextInput::LateFrame() {
         bool show = text.empty() && !m_editing;
         if (p->Enabled() != show) p->Enabled(show);
     }
+    ScrollToCaret();
     bool shown = CaretShown();
     if (shown != m_caretShown) {
         m_caretShown = shown;
         if (TextCaret* caret = m_caretGraphic.Get()) caret->SetVerticesDirty();
     }
+}
+
+void TextInput::ScrollToCaret() {
+    TextLabel* label = textLabel.Get();
+    if (!label) return;
+    float scroll = 0;
+    if (m_editing && static_cast<int>(label->alignment) % 3 == 0) {
+        float width = label->Rect()->LocalRect().width;
+        float caret = EdgeX(m_caret), total = EdgeX(Length());
+        // Move only as far as the caret needs, never past the text's end.
+        scroll = std::max(std::min(m_scroll, caret), caret - width + caretWidth);
+        scroll = std::max(0.0f, std::min(scroll, total - width + caretWidth));
+    }
+    if (scroll == m_scroll) return;
+    m_scroll = scroll;
+    UiRect* rect = label->Rect();
+    rect->AnchoredPosition({m_labelHome - m_scroll, rect->anchoredPosition.y});
 }
 
 // --- measuring -------------------------------------------------------------------

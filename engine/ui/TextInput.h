@@ -27,6 +27,9 @@
 // caret and selection through a TextCaret graphic placed over the label.
 // `placeholder` (any Graphic, optional) shows while the text is empty and
 // the field is not being edited. The field clips its children to its rect.
+// A left-aligned text wider than its label scrolls sideways while editing so
+// that the caret stays in view (the label's rect is moved; it goes back to
+// where it was authored when the edit ends).
 
 #include <cstdint>
 #include <string>
@@ -132,6 +135,7 @@ private:
     void HandleKeys();
     bool Accepts(char32_t c) const;
     void Measure() const;
+    void ScrollToCaret();
 
     std::u32string m_chars;
     std::string m_synced;  // `text` as last seen, to notice direct writes
@@ -142,6 +146,8 @@ private:
     int m_repeatKey = -1;
     float m_nextRepeat = 0;
     Ref<TextCaret> m_caretGraphic;
+    float m_scroll = 0;     // canvas units the label is moved left by
+    float m_labelHome = 0;  // the label's authored anchoredPosition.x
 
     // Edge positions (canvas units from the line's start) and line metrics,
     // computed from the label's font for the text as it is.

@@ -6,4 +6,4 @@ namespace engine {
 
 TOLM_REFLECT(UiClip, "UiClip") { t.Field<&UiClip::clipSelf>("clipSelf"); }
 
-} // namespace engine
+}  // namespace engine

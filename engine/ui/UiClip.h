@@ -15,4 +15,4 @@ public:
     bool clipSelf = false;
 };
 
-} // namespace engine
+}  // namespace engine

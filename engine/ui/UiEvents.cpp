@@ -1,13 +1,12 @@
 #include "engine/ui/UiEvents.h"
 
-#include "engine/core/World.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -105,7 +104,7 @@ template <class M>
 void Send(const Ref<Component>& target, PointerEvent& ev, M method, const char* what) {
     if (PointerHandler* h = AsHandler(target)) Deliver(*target.Get(), what, [&] { (h->*method)(ev); });
 }
-} // namespace
+}  // namespace
 
 UiEventSystem& UiEventSystem::Of(World& world) {
     if (UiEventSystem* found = Find(world)) return *found;
@@ -283,7 +282,8 @@ void UiEventSystem::Route(PointerState& s, Vector2 position, bool wentDown, bool
             Send(s.dragTarget, ev, &PointerHandler::OnEndDrag, "OnEndDrag");
         } else if (s.pressed.Get() && s.pressed.Get() == handler) {
             double now = Time::UnscaledTime();
-            bool again = s.lastClick.Get() == handler && s.lastClickTime >= 0 && now - s.lastClickTime <= kMultiClickSeconds;
+            bool again =
+                    s.lastClick.Get() == handler && s.lastClickTime >= 0 && now - s.lastClickTime <= kMultiClickSeconds;
             s.clickCount = again ? s.clickCount + 1 : 1;
             s.lastClick = handler;
             s.lastClickTime = now;
@@ -326,4 +326,4 @@ void UiEventSystem::Route(PointerState& s, Vector2 position, bool wentDown, bool
     }
 }
 
-} // namespace engine
+}  // namespace engine

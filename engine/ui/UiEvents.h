@@ -43,15 +43,15 @@ class SceneObject;
 class Graphic;
 
 struct PointerEvent {
-    int pointerId = -1;      // −1 the mouse, a finger id otherwise
-    Vector2 position;        // screen pixels
-    Vector2 delta;           // since the last frame
-    Vector2 pressPosition;   // where it went down
-    int button = 0;          // mouse button (0 for touches)
-    int clickCount = 0;      // on clicks
-    Vector2 scrollDelta;     // on scrolls (the wheel)
-    SceneObject* pressed = nullptr; // the object of the pressed handler
-    SceneObject* hovered = nullptr; // the object hit now
+    int pointerId = -1;              // −1 the mouse, a finger id otherwise
+    Vector2 position;                // screen pixels
+    Vector2 delta;                   // since the last frame
+    Vector2 pressPosition;           // where it went down
+    int button = 0;                  // mouse button (0 for touches)
+    int clickCount = 0;              // on clicks
+    Vector2 scrollDelta;             // on scrolls (the wheel)
+    SceneObject* pressed = nullptr;  // the object of the pressed handler
+    SceneObject* hovered = nullptr;  // the object hit now
     bool dragging = false;
     // Set by a scroll handler that took the scroll; otherwise it goes on to
     // the ancestors' handlers.
@@ -79,7 +79,7 @@ public:
 
 class UiEventSystem final : public Object, public WorldSystem {
 public:
-    static constexpr float kDragThreshold = 10; // pixels
+    static constexpr float kDragThreshold = 10;  // pixels
     static constexpr double kMultiClickSeconds = 0.3;
 
     // The world's event system, made (and added to the frame) on first use.
@@ -121,9 +121,9 @@ private:
         bool positionKnown = false;
         Vector2 position, pressPosition;
         int button = 0;
-        Ref<Object> hovered;      // the hit object
-        Ref<Component> enter;     // the handler under the pointer (entered)
-        Ref<Component> pressed;   // handler pressed
+        Ref<Object> hovered;     // the hit object
+        Ref<Component> enter;    // the handler under the pointer (entered)
+        Ref<Component> pressed;  // handler pressed
         Ref<Component> dragTarget;
         Ref<Component> lastClick;
         double lastClickTime = -1;
@@ -140,4 +140,4 @@ private:
     Ref<SceneObject> m_focus;
 };
 
-} // namespace engine
+}  // namespace engine

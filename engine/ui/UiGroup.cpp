@@ -1,8 +1,7 @@
 #include "engine/ui/UiGroup.h"
 
-#include "engine/core/World.h"
-
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/math/Scalar.h"
 
 namespace engine {
@@ -32,7 +31,7 @@ void ForGroups(const SceneObject& object, F&& f) {
         if (stop) return;
     }
 }
-} // namespace
+}  // namespace
 
 float UiGroup::EffectiveAlpha(const SceneObject& object) {
     float a = 1;
@@ -52,4 +51,4 @@ bool UiGroup::EffectiveBlocksRaycasts(const SceneObject& object) {
     return on;
 }
 
-} // namespace engine
+}  // namespace engine

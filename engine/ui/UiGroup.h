@@ -34,4 +34,4 @@ public:
     static bool EffectiveBlocksRaycasts(const SceneObject& object);
 };
 
-} // namespace engine
+}  // namespace engine

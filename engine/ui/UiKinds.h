@@ -19,7 +19,7 @@ enum UiKind : std::uint8_t {
     kUiClip = 1u << 3,
     kUiGrid = 1u << 4,
     kUiHole = 1u << 5,
-    kUiHandler = 1u << 6, // a PointerHandler
+    kUiHandler = 1u << 6,  // a PointerHandler
 };
 
 // The UiKind bits of a component's class. Cost: a virtual call and a search
@@ -28,4 +28,4 @@ std::uint8_t UiKindOf(const Component& c);
 // The object's first UiRect, or nullptr.
 UiRect* UiRectOf(const SceneObject& o);
 
-} // namespace engine
+}  // namespace engine

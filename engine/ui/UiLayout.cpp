@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "engine/core/World.h"
-
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -35,7 +33,7 @@ std::uint64_t NextStamp() { return ++s_stamp; }
 bool Same(const UiAffine& a, const UiAffine& b) {
     return a.m00 == b.m00 && a.m01 == b.m01 && a.m10 == b.m10 && a.m11 == b.m11 && a.tx == b.tx && a.ty == b.ty;
 }
-} // namespace
+}  // namespace
 
 // --- affine maps ---------------------------------------------------------------------------
 
@@ -195,7 +193,6 @@ void Canvas::Refresh() {
 
 // --- computing one rect --------------------------------------------------------------------
 
-
 class UiLayoutAccess {
 public:
     static bool Stale(const UiRect& r, const UiRect::Inputs& in, std::uint64_t parentStamp) {
@@ -305,7 +302,7 @@ void Validate(UiRect& r) {
     ComputeChild(r, *parent);
 }
 
-} // namespace
+}  // namespace
 
 // --- the pass ------------------------------------------------------------------------------
 
@@ -372,4 +369,4 @@ bool UiRect::Contains(Vector2 screenPoint) const {
     return ScreenToLocal(screenPoint, local) && m_local.Contains(local);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -34,4 +34,4 @@ void UiMesh::AddQuad(const Vector2 (&positions)[4], const Vector2 (&uvs)[4], con
     AddTriangle(first, first + 2, first + 3);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -29,4 +29,4 @@ struct UiMesh {
     void AddQuad(const Vector2 (&positions)[4], const Vector2 (&uvs)[4], const Color& color);
 };
 
-} // namespace engine
+}  // namespace engine

@@ -19,8 +19,8 @@
 // rect, its transform's scale or rotation, the screen size, the canvas
 // scaling). Queries check the chain of rects above them first (cost: the
 // depth), so they are current even right after a public field was written;
-// the frame's layout pass (after LateFrame, before drawing and before UI
-// events) walks every canvas the same way. MarkLayoutDirty forces a
+// drawing and the UI event system walk each canvas the same way before
+// they use it. MarkLayoutDirty forces a
 // computation where the inputs cannot tell (nothing in this toolkit needs it).
 
 #include <cstdint>
@@ -40,7 +40,7 @@ TOLM_ENUM(Axis)
 struct UiAffine {
     float m00 = 1, m01 = 0, m10 = 0, m11 = 1, tx = 0, ty = 0;
     Vector2 Apply(Vector2 p) const { return {m00 * p.x + m01 * p.y + tx, m10 * p.x + m11 * p.y + ty}; }
-    UiAffine Then(const UiAffine& outer) const; // outer ∘ this
+    UiAffine Then(const UiAffine& outer) const;  // outer ∘ this
     // The inverse; identity-like (and false) when singular.
     bool Inverse(UiAffine& out) const;
 };
@@ -116,7 +116,7 @@ public:
     struct Inputs {
         Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
         Vector2 scale{1, 1};
-        float rotZ = 0, rotW = 1; // the transform's rotation about z, as a quaternion's z and w
+        float rotZ = 0, rotW = 1;  // the transform's rotation about z, as a quaternion's z and w
         bool operator==(const Inputs&) const = default;
     };
     Inputs CurrentInputs() const;
@@ -126,12 +126,12 @@ private:
 
     // Layout results (the cache).
     Inputs m_inputs;
-    std::uint64_t m_parentStamp = 0; // the parent's m_stamp (or the canvas's screen stamp at a root)
-    Rect m_local;                    // relative to the pivot
-    UiAffine m_toScreen;             // pivot-relative canvas units → screen pixels
-    std::uint64_t m_stamp = 0;       // changes whenever m_local or m_toScreen does
-    std::uint64_t m_localStamp = 0;  // changes whenever m_local does
+    std::uint64_t m_parentStamp = 0;  // the parent's m_stamp (or the canvas's screen stamp at a root)
+    Rect m_local;                     // relative to the pivot
+    UiAffine m_toScreen;              // pivot-relative canvas units → screen pixels
+    std::uint64_t m_stamp = 0;        // changes whenever m_local or m_toScreen does
+    std::uint64_t m_localStamp = 0;   // changes whenever m_local does
     bool m_dirty = true;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -1,13 +1,12 @@
 #include "engine/ui/UiSystem.h"
 
-#include "engine/core/World.h"
-
 #include <algorithm>
 #include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
@@ -47,7 +46,7 @@ Rect ScreenBounds(const UiRect& r) {
     }
     return Rect::MinMaxRect(x0, y0, x1, y1);
 }
-} // namespace
+}  // namespace
 
 UiSystem& UiSystem::Of(World& world) {
     if (UiSystem* found = Find(world)) return *found;
@@ -180,7 +179,7 @@ private:
                 if ((UiKindOf(*c) & kUiGraphic) && c->Enabled())
                     Emit(*static_cast<Graphic*>(c), *rect, own, first, last);
         for (std::size_t i = first; i < last; ++i) {
-            Node child = m_nodes[i]; // copied: the vector grows below
+            Node child = m_nodes[i];  // copied: the vector grows below
             Object(child, below, nearest);
         }
         m_nodes.resize(first);
@@ -208,8 +207,13 @@ private:
 
     std::uint8_t NextRef() {
         if (m_ref == 255) {
-            m_list.commands.push_back({nullptr, static_cast<std::uint32_t>(m_list.indices.size()), 0,
-                                       UiStencil::ClearStencil, 0, false, {}});
+            m_list.commands.push_back({nullptr,
+                                       static_cast<std::uint32_t>(m_list.indices.size()),
+                                       0,
+                                       UiStencil::ClearStencil,
+                                       0,
+                                       false,
+                                       {}});
             m_ref = 0;
         }
         return ++m_ref;
@@ -250,7 +254,7 @@ private:
     std::uint8_t m_ref = 0;
 };
 
-} // namespace
+}  // namespace
 
 // Graphic's mesh through the cached rect (the pass has just laid out).
 class UiSystemAccess {
@@ -271,7 +275,9 @@ public:
     }
 };
 
-const UiMesh& ListBuilder::GraphicMesh(Graphic& g, const UiRect& rect) { return UiSystemAccess::Mesh(g, rect, m_rebuilt); }
+const UiMesh& ListBuilder::GraphicMesh(Graphic& g, const UiRect& rect) {
+    return UiSystemAccess::Mesh(g, rect, m_rebuilt);
+}
 
 void UiSystem::BuildDrawList(UiDrawList& list) {
     list.Clear();
@@ -300,4 +306,4 @@ void UiSystem::Draw(RenderBackend& backend) {
     }
 }
 
-} // namespace engine
+}  // namespace engine

@@ -81,4 +81,4 @@ public:
     static void Compute(UiRect& rect, const UiRect* parent);
 };
 
-} // namespace engine
+}  // namespace engine

@@ -16,6 +16,7 @@
 #include "engine/content/Json.h"
 #include "engine/content/JsonSerializer.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "tests/engine/content/ContentKinds.h"
 
 namespace {

@@ -30,9 +30,8 @@ using namespace PellkinTools::PrefsProperty;
     std::abort();
 }
 
-constexpr TypedArrayCode kNumeric[] = {TypedArrayCode::Float,      TypedArrayCode::Int32,
-                                       TypedArrayCode::Vector2,    TypedArrayCode::Vector3,
-                                       TypedArrayCode::Quaternion, TypedArrayCode::Color};
+constexpr TypedArrayCode kNumeric[] = {TypedArrayCode::Float,   TypedArrayCode::Int32,      TypedArrayCode::Vector2,
+                                       TypedArrayCode::Vector3, TypedArrayCode::Quaternion, TypedArrayCode::Color};
 
 std::vector<std::uint32_t> Words(std::string_view bytes, std::size_t multiple) {
     std::vector<std::uint32_t> words(bytes.size() / 4 / multiple * multiple);

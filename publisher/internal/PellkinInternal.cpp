@@ -67,8 +67,9 @@ GameInfos* PellkinInternal::ConfigurationObject() { return Get().configuration.G
 
 PellkinCustomConstants& PellkinInternal::ConfigurationConstants() {
     State& state = Get();
-    // The constants belong to the World that made them; a later World
-    // (after a Reset-less rebuild) gets a fresh default set.
+    // The constants belong to the World that loaded or made them; should
+    // that World end first, the next one gets the defaults rather than a
+    // dangling asset.
     if (state.constants == nullptr)
         state.constants = &engine::World::Current().CreateAsset<PellkinCustomConstants>(kConstantsAsset);
     return *state.constants.Get();

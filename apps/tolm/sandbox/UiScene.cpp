@@ -28,8 +28,7 @@ public:
     float speed = 1;
     float phase = 0;
     void Update() override {
-        if (Image* image = Get<Image>())
-            image->FillAmount(0.5f + 0.5f * std::sin(Time::GameTime() * speed + phase));
+        if (Image* image = Get<Image>()) image->FillAmount(0.5f + 0.5f * std::sin(Time::GameTime() * speed + phase));
     }
 };
 
@@ -87,8 +86,8 @@ Image& MakeImage(World& world, SceneObject& parent, const char* name, Vector2 an
     return *image;
 }
 
-Image& MakeBar(World& world, SceneObject& parent, const char* name, Vector2 position, Vector2 size,
-               FillMethod method, const Color& color, float speed) {
+Image& MakeBar(World& world, SceneObject& parent, const char* name, Vector2 position, Vector2 size, FillMethod method,
+               const Color& color, float speed) {
     Image& back = MakeImage(world, parent, name, {0, 1}, {0, 1}, {0, 1}, position, size, {0.08f, 0.08f, 0.1f, 0.8f});
     Image& fill = MakeImage(world, back.Host(), "Fill", {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-6, -6}, color);
     fill.type = ImageType::Filled;
@@ -99,7 +98,7 @@ Image& MakeBar(World& world, SceneObject& parent, const char* name, Vector2 posi
     return fill;
 }
 
-} // namespace
+}  // namespace
 
 TOLM_REFLECT(FillSweep, "Sandbox.FillSweep") {
     t.Field<&FillSweep::speed>("speed");
@@ -156,8 +155,8 @@ TOLM_SANDBOX_SCENE(ui, "UI: anchored panels, animated fills, a hole mask over a 
     hole.Host().Add<Breathe>();
 
     // A grid of tiles along the bottom, over the overlay.
-    Image& tray = MakeImage(world, root, "Tray", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-20, 230},
-                            {0.18f, 0.2f, 0.28f, 0.9f});
+    Image& tray =
+            MakeImage(world, root, "Tray", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-20, 230}, {0.18f, 0.2f, 0.28f, 0.9f});
     auto* grid = tray.Host().Add<GridLayout>();
     grid->cellSize = {80, 60};
     grid->spacing = {12, 12};
@@ -179,4 +178,4 @@ TOLM_SANDBOX_SCENE(ui, "UI: anchored panels, animated fills, a hole mask over a 
     title->Text("UI sandbox");
 }
 
-} // namespace sandbox
+}  // namespace sandbox

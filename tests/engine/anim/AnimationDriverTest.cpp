@@ -192,6 +192,25 @@ TEST_F(AnimationDriverTest, AMalformedControllerFileSaysWhichFileAndWhere) {
     EXPECT_TRUE(log.Contains("Bad1.json: /fields/transitions/0/to: no state named \"B\""));
 }
 
+TEST_F(AnimationDriverTest, ADriverComesFromContentWithItsControllerAndBoneMap) {
+    Write("templates/Boxer", R"({"kind": "template", "root": {"name": "Boxer",
+      "components": [{"type": "AnimationDriver", "controller": "@anim/Figure",
+                      "humanBones": [{"bone": "Hips", "path": "Hips"}, {"bone": "Spine", "path": "Hips/Spine"}]}],
+      "children": [{"name": "Hips", "children": [{"name": "Spine", "children": [{"name": "Arm"}]}]}]}})");
+    auto* tmpl = Resources::Load<SceneObject>("templates/Boxer");
+    ASSERT_NE(tmpl, nullptr);
+    SceneObject* boxer = World().Spawn(*tmpl);
+    ASSERT_NE(boxer, nullptr);
+    auto* d = boxer->Get<AnimationDriver>();
+    ASSERT_NE(d, nullptr);
+    Transform* boxerSpine = d->GetBoneTransform(HumanBone::Spine);
+    ASSERT_NE(boxerSpine, nullptr);
+    EXPECT_EQ(boxerSpine, boxer->GetTransform().Find("Hips/Spine"));
+    Frames(30);
+    EXPECT_EQ(d->CurrentState(), "Idle");
+    EXPECT_NEAR(boxerSpine->LocalEulerAngles().z, 15, 0.05f);
+}
+
 TEST(AnimationDriverHash, IsStableAndTellsNamesApart) {
     EXPECT_EQ(AnimationDriver::StringToHash("Attack"), AnimationDriver::StringToHash(std::string("Attack")));
     EXPECT_NE(AnimationDriver::StringToHash("Attack"), AnimationDriver::StringToHash("attack"));

@@ -43,6 +43,7 @@ TEST_F(PersistentCallsTest, RunsAuthoredCallsInOrderThenListeners) {
     label.argKind = CallArgKind::String;
     label.stringArg = "hall";
     calls.calls.push_back(label);
+    calls.calls.push_back(Call(&o, "Toggle"));  // the object stands for its component
     PersistentCall hide = Call(&o, "SetActive");
     hide.argKind = CallArgKind::Bool;
     calls.calls.push_back(hide);
@@ -50,7 +51,7 @@ TEST_F(PersistentCallsTest, RunsAuthoredCallsInOrderThenListeners) {
 
     calls.Invoke();
 
-    EXPECT_EQ(lamp->heard, (std::vector<std::string>{"Toggle", "Dim 0.500000", "Label hall", "listener"}));
+    EXPECT_EQ(lamp->heard, (std::vector<std::string>{"Toggle", "Dim 0.500000", "Label hall", "Toggle", "listener"}));
     EXPECT_FALSE(o.ActiveSelf());
 }
 

@@ -34,7 +34,7 @@ TEST(TimelineParse, ReadsEveryEventKindAndOrdersByFrame) {
     EXPECT_EQ(t->screen->dpi, 160.0f);
     EXPECT_FALSE(t->mouseAsTouch);
     ASSERT_EQ(t->events.size(), 8u);
-    EXPECT_EQ(t->events[0].event.type, InputEventType::MouseDown); // frame 1, file order kept
+    EXPECT_EQ(t->events[0].event.type, InputEventType::MouseDown);  // frame 1, file order kept
     EXPECT_EQ(t->events[0].event.button, 1);
     EXPECT_EQ(t->events[0].event.position, Vector2(1.5f, 2));
     EXPECT_EQ(t->events[1].event.finger, 2);
@@ -65,6 +65,11 @@ TEST(TimelineParse, RefusesBadInputWithTheFileAndPath) {
             {R"({"events": [{"frame": 1, "type": "mouseUp", "x": 1, "y": 1, "button": 3}]})", "/events/0/button"},
             {R"({"events": [{"frame": 1, "type": "touchDown", "finger": 1, "x": "1", "y": 1}]})",
              "/events/0/x: expected a finite number"},
+            {R"({"events": [{"frame": 1, "type": "mouseMove", "x": 1e300, "y": 1}]})",
+             "t.json: /events/0/x: expected a finite number within float range"},
+            {R"({"events": [], "screen": {"width": 9, "height": 5, "dpi": -1e39}})",
+             "t.json: /screen/dpi: expected a finite number within float range"},
+            {"{\"events\": [{\"frame\": 1, \"type\": \"text\", \"text\": \"\xff\"}]}", "t.json: /: not valid JSON"},
             {R"({"events": [], "screen": {"width": 0, "height": 5}})", "/screen/width"},
             {R"({"events": [], "speed": 2})", "t.json: /speed: unknown field"},
     };
@@ -73,6 +78,25 @@ TEST(TimelineParse, RefusesBadInputWithTheFileAndPath) {
         EXPECT_FALSE(Timeline::Parse(c.text, "t.json", &error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
     }
+    // Ten thousand levels deep: refused by the bound, well before the stack.
+    std::string deep = R"({"events": [{"frame": 1, "type": "quit"}], "x": )" + std::string(10000, '[') +
+                       std::string(10000, ']') + "}";
+    std::string error;
+    EXPECT_FALSE(Timeline::Parse(deep, "t.json", &error));
+    EXPECT_EQ(error.substr(0, error.find(" levels")), "t.json: /: nesting deeper than 16");
+}
+
+TEST(TimelineParse, TextThatIsNotUtf8IsWrittenReplacedAndReadsBack) {
+    Timeline timeline;
+    InputEvent typed;
+    typed.type = InputEventType::Text;
+    typed.text = "a\xC3";  // cut inside a character
+    timeline.events.push_back({4, typed});
+    std::string error;
+    std::optional<Timeline> back = Timeline::Parse(timeline.ToJson(), "t.json", &error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->events.size(), 1u);
+    EXPECT_EQ(back->events[0].event.text, "a\uFFFD");
 }
 
 // Everything a frame shows, as text, to compare two runs by.
@@ -118,7 +142,7 @@ TEST_F(InputFixture, ARecordedRunReplaysToTheSameFrames) {
         std::ofstream(file) << recorder.Recorded().ToJson();
     }
 
-    RebuildWorld(); // a fresh world: frames count from 1, nothing held
+    RebuildWorld();  // a fresh world: frames count from 1, nothing held
     std::string error;
     std::optional<Timeline> timeline = Timeline::Load(file, &error);
     ASSERT_TRUE(timeline) << error;
@@ -131,5 +155,5 @@ TEST_F(InputFixture, ARecordedRunReplaysToTheSameFrames) {
     EXPECT_EQ(replayed, original);
 }
 
-} // namespace
-} // namespace input_test
+}  // namespace
+}  // namespace input_test

@@ -3,11 +3,15 @@
 
 #include "engine/services/EventFile.h"
 
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/services/AnalyticsService.h"
@@ -57,6 +61,33 @@ TEST_F(EventFileTest, EachEventIsOneLineWithTimeIdAndItsFieldsInOrder) {
     EXPECT_EQ(read.events[1]["value"], 2.0);
     EXPECT_EQ(read.events[2]["adType"], "Banner");
     EXPECT_EQ(read.events[2]["placement"], "default");
+}
+
+TEST_F(EventFileTest, AKilledWriterLeavesWholeLinesOnly) {
+    std::filesystem::path file = DataDir() / "analytics/events.jsonl";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EventFile record("analytics", "analytics/events.jsonl");
+        for (int i = 0;; ++i) record.Append({{"event", "design"}, {"name", std::string(100 + i % 300, 'x')}});
+    }
+    // Kill it mid-stream, once it has written a good number of lines.
+    for (int tries = 0; tries < 2000; ++tries) {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(file, ec);
+        if (!ec && size > 200000) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    ReadEvents read = ReadEventFile(file);
+    EXPECT_GT(read.events.size(), 100u);
+    EXPECT_EQ(read.malformedLines, 0);
+    std::string text = Text("analytics/events.jsonl");
+    EXPECT_EQ(text.back(), '\n');
 }
 
 TEST_F(EventFileTest, IdsAreUniqueAcrossManyEvents) {

@@ -52,7 +52,7 @@ TEST_F(UiContentTest, AHudTemplateLoadsWithItsUiFieldsAndASpriteSheet) {
     Canvas* canvas = hud->Get<Canvas>();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->sortingOrder, 3);
-    EXPECT_NEAR(canvas->ScaleFactor(), 0.5f, 1e-5f); // 960 / 1920
+    EXPECT_NEAR(canvas->ScaleFactor(), 0.5f, 1e-5f);  // 960 / 1920
     SceneObject& bar = hud->GetTransform().Find("Bar")->Host();
     Image* image = bar.Get<Image>();
     ASSERT_TRUE(image);
@@ -85,5 +85,5 @@ TEST_F(UiContentTest, AnUnknownUiFieldIsAnErrorNamingTheFile) {
     EXPECT_NE(errors.front().Text().find("ui/Bad"), std::string::npos) << errors.front().Text();
 }
 
-} // namespace
-} // namespace ui_test
+}  // namespace
+}  // namespace ui_test

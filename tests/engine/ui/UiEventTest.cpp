@@ -5,6 +5,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/ui/HoleMask.h"
+#include "engine/ui/UiClip.h"
 #include "engine/ui/UiEvents.h"
 #include "engine/ui/UiGroup.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -50,7 +51,7 @@ TEST_F(UiEventTest, RaycastFindsTheTopmostTargetAndSkipsWhatDoesNotBlock) {
     Image& under = MakeImage(low.Host(), {100, 100}, {100, 100}, Color::white, "Under");
     Image& over = MakeImage(low.Host(), {100, 100}, {50, 50}, Color::white, "Over");
     Image& top = MakeImage(high.Host(), {300, 100}, {50, 50}, Color::white, "Top");
-    Image& below = MakeImage(low.Host(), {300, 100}, {50, 50}, Color::white, "Below"); // later, on a lower canvas
+    Image& below = MakeImage(low.Host(), {300, 100}, {50, 50}, Color::white, "Below");  // later, on a lower canvas
 
     struct Case {
         const char* what;
@@ -63,7 +64,9 @@ TEST_F(UiEventTest, RaycastFindsTheTopmostTargetAndSkipsWhatDoesNotBlock) {
             {"outside the later sibling", [] {}, {140, 140}, &under},
             {"a higher sorting order wins over creation order", [] {}, {300, 100}, &top},
             {"nothing there", [] {}, {450, 450}, nullptr},
-            {"a group that does not block", [&] { over.Host().Add<UiGroup>()->blocksRaycasts = false; }, {100, 100},
+            {"a group that does not block",
+             [&] { over.Host().Add<UiGroup>()->blocksRaycasts = false; },
+             {100, 100},
              &under},
             {"not a pointer target", [&] { top.raycastTarget = false; }, {300, 100}, &below},
             {"a disabled graphic", [&] { below.Enabled(false); }, {300, 100}, nullptr},
@@ -84,8 +87,18 @@ TEST_F(UiEventTest, PointersGoThroughAHoleInTheirParentsGraphic) {
     hole.Host().Add<HoleMask>();
     EXPECT_EQ(Events().Raycast({200, 200}), &back.Host());
     EXPECT_EQ(Events().Raycast({260, 200}), &cover.Host());
-    hole.SizeDelta({150, 150}); // the hole follows its rect
+    hole.SizeDelta({150, 150});  // the hole follows its rect
     EXPECT_EQ(Events().Raycast({260, 200}), &back.Host());
+}
+
+TEST_F(UiEventTest, PointersOutsideAClipDoNotReachWhatItClips) {
+    Canvas& canvas = MakeCanvas();
+    Image& view = MakeImage(canvas.Host(), {100, 100}, {100, 50}, Color::white, "View");
+    view.raycastTarget = false;
+    view.Host().Add<UiClip>();
+    Image& row = MakeImage(view.Host(), {50, 25}, {300, 20}, Color::white, "Row");
+    EXPECT_EQ(Events().Raycast({100, 100}), &row.Host());
+    EXPECT_EQ(Events().Raycast({180, 100}), nullptr) << "the row goes on past the view, unseen";
 }
 
 TEST_F(UiEventTest, IsPointerOverUiIsTrueOverAnImageAndFalseBesideIt) {
@@ -137,8 +150,8 @@ TEST_F(UiEventTest, HandlersHearPressesClicksAndDragsInOrder) {
     };
     for (const Case& c : cases) {
         RebuildWorld();
-        auto* script = static_cast<ScriptedInput*>(
-                &InputSystem::Of(World()).AddSource(std::make_unique<ScriptedInput>()));
+        auto* script =
+                static_cast<ScriptedInput*>(&InputSystem::Of(World()).AddSource(std::make_unique<ScriptedInput>()));
         InputSystem::Of(World()).MouseAsTouch(false);
         UseScreen(540, 960);
         Canvas& canvas = MakeCanvas();
@@ -187,5 +200,5 @@ TEST_F(UiEventTest, TwoQuickClicksCountAsADoubleClickAndAPressClearsFocus) {
     EXPECT_EQ(probe->lastClickCount, 2);
 }
 
-} // namespace
-} // namespace ui_test
+}  // namespace
+}  // namespace ui_test

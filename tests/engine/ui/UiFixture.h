@@ -62,4 +62,4 @@ private:
     engine::ScriptedInput* m_script = nullptr;
 };
 
-} // namespace ui_test
+}  // namespace ui_test

@@ -45,9 +45,9 @@ protected:
 
 TEST_F(UiGlTest, AFilledBarShowsItsFillAndNothingBeyond) {
     Canvas& canvas = MakeCanvas();
-    Image& bar = MakeImage(canvas.Host(), {32, 32}, {40, 10}, Color::red); // x 12..52, y 27..37
+    Image& bar = MakeImage(canvas.Host(), {32, 32}, {40, 10}, Color::red);  // x 12..52, y 27..37
     bar.type = ImageType::Filled;
-    bar.FillAmount(0.5f); // x 12..32
+    bar.FillAmount(0.5f);  // x 12..32
     Bitmap image = DrawUi();
     for (int x : {13, 22, 30}) EXPECT_TRUE(Near(PixelAt(image, x, 32), Color::red)) << x;
     for (int x : {10, 34, 50}) EXPECT_TRUE(Near(PixelAt(image, x, 32), Color::black)) << x;
@@ -59,16 +59,16 @@ TEST_F(UiGlTest, AFilledBarShowsItsFillAndNothingBeyond) {
 TEST_F(UiGlTest, AHoleMaskClearsTheCentreOfACoveringImage) {
     Canvas& canvas = MakeCanvas();
     MakeImage(canvas.Host(), {32, 32}, {64, 64}, Color::blue);
-    Image& cover = MakeImage(canvas.Host(), {32, 32}, {40, 40}, Color::green); // 12..52
+    Image& cover = MakeImage(canvas.Host(), {32, 32}, {40, 40}, Color::green);  // 12..52
     SceneObject& hole = Make("Hole", &cover.Host());
     UiRect* r = hole.Add<UiRect>();
-    r->sizeDelta = {16, 16}; // centred on the cover: 24..40
+    r->sizeDelta = {16, 16};  // centred on the cover: 24..40
     hole.Add<HoleMask>();
     Bitmap image = DrawUi();
     EXPECT_TRUE(Near(PixelAt(image, 32, 32), Color::blue)) << "the hole shows what is below";
     EXPECT_TRUE(Near(PixelAt(image, 45, 32), Color::green));
     EXPECT_TRUE(Near(PixelAt(image, 2, 2), Color::blue));
-    r->sizeDelta = {36, 36}; // 14..50: the hole grows with its rect
+    r->sizeDelta = {36, 36};  // 14..50: the hole grows with its rect
     EXPECT_TRUE(Near(PixelAt(DrawUi(), 45, 32), Color::blue));
 }
 
@@ -90,5 +90,5 @@ TEST_F(UiGlTest, AnImageDrawsItsSpritesPartOfATextureAndFollowsTheTexturesChange
     EXPECT_TRUE(Near(PixelAt(DrawUi(), 20, 32), Color::blue));
 }
 
-} // namespace
-} // namespace ui_test
+}  // namespace
+}  // namespace ui_test

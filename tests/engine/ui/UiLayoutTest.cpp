@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/GridLayout.h"
+#include "engine/ui/UiClip.h"
 #include "engine/ui/UiGroup.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -26,18 +28,42 @@ TEST_F(UiLayoutTest, AnchorsPivotsAndOffsetsPlaceRectsOnScreensOfTwoSizes) {
     struct Case {
         const char* what;
         Vector2 anchorMin, anchorMax, position, size, pivot;
-        Rect atReference; // 540×960: one unit a pixel
-        Rect atDouble;    // 1080×1920: two pixels a unit
+        Rect atReference;  // 540×960: one unit a pixel
+        Rect atDouble;     // 1080×1920: two pixels a unit
     };
     const Case cases[] = {
-            {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {0.5f, 0.5f}, {220, 430, 100, 100},
+            {"centred",
+             {0.5f, 0.5f},
+             {0.5f, 0.5f},
+             {0, 0},
+             {100, 100},
+             {0.5f, 0.5f},
+             {220, 430, 100, 100},
              {440, 860, 200, 200}},
             {"top-left corner", {0, 1}, {0, 1}, {10, -20}, {50, 30}, {0, 1}, {10, 910, 50, 30}, {20, 1820, 100, 60}},
-            {"bottom strip, stretched", {0, 0}, {1, 0}, {0, 5}, {-20, 40}, {0.5f, 0}, {10, 5, 520, 40},
+            {"bottom strip, stretched",
+             {0, 0},
+             {1, 0},
+             {0, 5},
+             {-20, 40},
+             {0.5f, 0},
+             {10, 5, 520, 40},
              {20, 10, 1040, 80}},
-            {"right edge, pivot top-right", {1, 0.5f}, {1, 0.5f}, {0, 0}, {60, 40}, {1, 1}, {480, 440, 60, 40},
+            {"right edge, pivot top-right",
+             {1, 0.5f},
+             {1, 0.5f},
+             {0, 0},
+             {60, 40},
+             {1, 1},
+             {480, 440, 60, 40},
              {960, 880, 120, 80}},
-            {"full screen minus a margin", {0, 0}, {1, 1}, {0, 0}, {-40, -40}, {0.5f, 0.5f}, {20, 20, 500, 920},
+            {"full screen minus a margin",
+             {0, 0},
+             {1, 1},
+             {0, 0},
+             {-40, -40},
+             {0.5f, 0.5f},
+             {20, 20, 500, 920},
              {40, 40, 1000, 1840}},
     };
     Canvas& canvas = MakeCanvas();
@@ -58,11 +84,11 @@ TEST_F(UiLayoutTest, AnchorsPivotsAndOffsetsPlaceRectsOnScreensOfTwoSizes) {
 
 TEST_F(UiLayoutTest, MatchWidthOrHeightPicksTheAxisThatScales) {
     Canvas& canvas = MakeCanvas();
-    UseScreen(1080, 960); // twice as wide as the reference, as tall
+    UseScreen(1080, 960);  // twice as wide as the reference, as tall
     EXPECT_NEAR(canvas.ScaleFactor(), 2.0f, 1e-5f);
     canvas.matchWidthOrHeight = 1;
     EXPECT_NEAR(canvas.ScaleFactor(), 1.0f, 1e-5f);
-    canvas.matchWidthOrHeight = 0.5f; // the geometric mean
+    canvas.matchWidthOrHeight = 0.5f;  // the geometric mean
     EXPECT_NEAR(canvas.ScaleFactor(), std::sqrt(2.0f), 1e-5f);
     canvas.scaleWithScreen = false;
     EXPECT_EQ(canvas.ScaleFactor(), 1.0f);
@@ -71,7 +97,7 @@ TEST_F(UiLayoutTest, MatchWidthOrHeightPicksTheAxisThatScales) {
 TEST_F(UiLayoutTest, ChildrenFollowTheirParentAndAnUnchangedPassComputesNothing) {
     Canvas& canvas = MakeCanvas();
     UiRect& panel = MakeRect(canvas.Host(), {100, 100}, {200, 100});
-    UiRect& corner = MakeRect(panel.Host(), {0, 0}, {20, 20}, {1, 1}); // centred on the panel's top-right
+    UiRect& corner = MakeRect(panel.Host(), {0, 0}, {20, 20}, {1, 1});  // centred on the panel's top-right
     Frames(1);
     ExpectRect(corner.ScreenRect(), {190, 140, 20, 20}, "before");
 
@@ -79,7 +105,7 @@ TEST_F(UiLayoutTest, ChildrenFollowTheirParentAndAnUnchangedPassComputesNothing)
     Ui().Layout();
     EXPECT_EQ(UiLayout::RectsComputed(), before) << "nothing changed, nothing computed";
 
-    panel.anchoredPosition = {300, 100}; // a direct field write shows at the next query
+    panel.anchoredPosition = {300, 100};  // a direct field write shows at the next query
     ExpectRect(corner.ScreenRect(), {390, 140, 20, 20}, "after the parent moved");
     panel.SizeDelta({100, 50});
     ExpectRect(corner.ScreenRect(), {340, 115, 20, 20}, "after the parent shrank");
@@ -100,7 +126,7 @@ TEST_F(UiLayoutTest, OffsetsMoveOneCornerAndKeepTheOther) {
     r.OffsetMin({60, 90});
     EXPECT_EQ(r.OffsetMax(), (Vector2{120, 110}));
     ExpectRect(r.ScreenRect(), {60, 90, 60, 20}, "after OffsetMin");
-    r.anchorMax = {1, 0}; // stretch across: the size along x now adds to the canvas width
+    r.anchorMax = {1, 0};  // stretch across: the size along x now adds to the canvas width
     r.SetSizeWithCurrentAnchors(Axis::Horizontal, 100);
     EXPECT_NEAR(r.LocalRect().width, 100, 1e-4f);
 }
@@ -122,7 +148,7 @@ TEST_F(UiLayoutTest, AGridPlacesActiveChildrenInOrderFromItsStartCorner) {
         GridCorner corner;
         Vector2 alignment;
         int columns, rows;
-        Vector2 first, second; // bottom-left corners of the first two cells
+        Vector2 first, second;  // bottom-left corners of the first two cells
     };
     const Case cases[] = {
             // 230 wide fits exactly 4 cells of 50 with 10 between.
@@ -178,7 +204,7 @@ float Area(const UiMesh& mesh) {
 
 TEST_F(UiLayoutTest, AFilledImageCoversItsFillAmountWithUvsToMatch) {
     Canvas& canvas = MakeCanvas();
-    Image& bar = MakeImage(canvas.Host(), {100, 100}, {200, 40}); // local rect (-100, -20, 200, 40)
+    Image& bar = MakeImage(canvas.Host(), {100, 100}, {200, 40});  // local rect (-100, -20, 200, 40)
     bar.type = ImageType::Filled;
     struct Case {
         FillMethod method;
@@ -228,7 +254,7 @@ TEST_F(UiLayoutTest, ADrawListRebuildsOnlyWhatChangedAndAppliesGroupAlpha) {
 
     Ui().BuildDrawList(list);
     EXPECT_EQ(Ui().MeshesRebuilt(), 0);
-    b.Rect()->anchoredPosition = {200, 50}; // moving costs no rebuild
+    b.Rect()->anchoredPosition = {200, 50};  // moving costs no rebuild
     Ui().BuildDrawList(list);
     EXPECT_EQ(Ui().MeshesRebuilt(), 0);
     EXPECT_EQ(list.vertices[4].position, (Vector2{190, 40}));
@@ -245,5 +271,40 @@ TEST_F(UiLayoutTest, ADrawListRebuildsOnlyWhatChangedAndAppliesGroupAlpha) {
     EXPECT_TRUE(list.indices.empty());
 }
 
-} // namespace
-} // namespace ui_test
+TEST_F(UiLayoutTest, AClipCutsWhatIsBelowItToItsRectButNotItself) {
+    Canvas& canvas = MakeCanvas();
+    Image& view = MakeImage(canvas.Host(), {100, 100}, {100, 50}, Color::gray);  // 50..150, 75..125
+    view.Host().Add<UiClip>();
+    MakeImage(view.Host(), {50, 25}, {300, 20}, Color::red);  // spills out of the view
+    UiDrawList list;
+    Ui().BuildDrawList(list);
+    ASSERT_EQ(list.commands.size(), 2u);
+    EXPECT_FALSE(list.commands[0].clip);
+    EXPECT_TRUE(list.commands[1].clip);
+    EXPECT_EQ(list.commands[1].clipRect, (Rect{50, 75, 100, 50}));
+}
+
+TEST_F(UiLayoutTest, AWorldSpaceCanvasSitsWhereItsObjectIsOnTheScreen) {
+    SceneObject& eye = Make("Camera");
+    eye.GetTransform().Position({0, 0, -10});
+    Camera* camera = eye.Add<Camera>();
+    camera->orthographic = true;
+    camera->orthographicHalfHeight = 4.8f;  // 100 pixels a world unit on 540×960
+    Canvas& canvas = MakeCanvas();
+    canvas.renderMode = CanvasRenderMode::WorldSpace;
+    canvas.HostTransform().Position({1, 2, 0});
+    canvas.HostTransform().LocalScale({0.01f, 0.01f, 1});  // a canvas unit is a pixel again
+    canvas.Rect().sizeDelta = {200, 100};
+    UiRect& marker = MakeRect(canvas.Host(), {10, 0}, {20, 20}, {0.5f, 0.5f});
+    Vector3 centre = camera->WorldToScreen({1, 2, 0});
+    EXPECT_NEAR(centre.x, 370, 1e-2f);
+    Vector2 at = marker.ScreenPosition();
+    EXPECT_NEAR(at.x, centre.x + 10, 1e-2f);
+    EXPECT_NEAR(at.y, centre.y, 1e-2f);
+    EXPECT_NEAR(marker.ScreenRect().width, 20, 1e-2f);
+    canvas.HostTransform().Position({0, 0, 0});  // moving the canvas moves what is on it
+    EXPECT_NEAR(marker.ScreenPosition().x, 280, 1e-2f);
+}
+
+}  // namespace
+}  // namespace ui_test
