@@ -190,19 +190,26 @@ UiEventSystem::PointerState& UiEventSystem::State(int id) {
 void UiEventSystem::PollInput() {
     InputSystem* input = InputSystem::Find(*m_owner);
     if (!input) return;
-    for (PointerState& s : m_pointers) s.seen = false;
+    // A system step: a graphic's HitTest that throws must not stop the frame.
+    try {
+        for (PointerState& s : m_pointers) s.seen = false;
 
-    PointerState& mouse = State(-1);
-    mouse.seen = true;
-    Route(mouse, input->MousePosition(), input->MouseButtonWentDown(0), input->MouseButtonWentUp(0),
-          input->MouseButtonHeld(0), input->WheelDelta());
+        PointerState& mouse = State(-1);
+        mouse.seen = true;
+        Route(mouse, input->MousePosition(), input->MouseButtonWentDown(0), input->MouseButtonWentUp(0),
+              input->MouseButtonHeld(0), input->WheelDelta());
 
-    for (const Touch& t : input->Touches()) {
-        if (input->TouchFromMouse(t.fingerId)) continue;
-        PointerState& s = State(t.fingerId);
-        s.seen = true;
-        bool ended = t.phase == FingerPhase::Ended || t.phase == FingerPhase::Cancelled;
-        Route(s, t.position, t.phase == FingerPhase::Began, ended, !ended, {});
+        for (const Touch& t : input->Touches()) {
+            if (input->TouchFromMouse(t.fingerId)) continue;
+            PointerState& s = State(t.fingerId);
+            s.seen = true;
+            bool ended = t.phase == FingerPhase::Ended || t.phase == FingerPhase::Cancelled;
+            Route(s, t.position, t.phase == FingerPhase::Began, ended, !ended, {});
+        }
+    } catch (const std::exception& e) {
+        Log::Error(std::string("UI events: ") + e.what());
+    } catch (...) {
+        Log::Error("UI events: an exception");
     }
     Cleanup();
 }

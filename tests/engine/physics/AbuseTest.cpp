@@ -121,6 +121,28 @@ TEST_F(AbuseTest, ExtremeCallsAndLongFramesLeaveEveryBodyFiniteAndInTheWorld) {
              [](RigidBody& b) {
                  b.Host().Get<BoxCollider>()->size = {kNaN, 1, 1};
              }},
+            {"its transform moved to NaN by code",
+             [](RigidBody& b) {
+                 b.HostTransform().Position({kNaN, 1, 0});
+             }},
+            {"its transform scaled to zero",
+             [](RigidBody& b) {
+                 b.HostTransform().LocalScale({0, 0, 0});
+             }},
+            {"its transform scaled to infinity",
+             [](RigidBody& b) {
+                 b.HostTransform().LocalScale({kInf, 1, 1});
+             }},
+            {"its collider's centre at NaN",
+             [](RigidBody& b) {
+                 b.Host().Get<BoxCollider>()->center = {0, kNaN, 0};
+             }},
+            {"made kinematic and moved to infinity",
+             [](RigidBody& b) {
+                 b.isKinematic = true;
+                 b.Move({kInf, 0, 0}, Quaternion::identity);
+                 b.HostTransform().Position({0, kInf, 0});
+             }},
             {"frames of 0.5 s", [this](RigidBody&) { World().Frame(0.5); }},
             {"a frame of 30 s", [this](RigidBody&) { World().Frame(30); }},
     };
@@ -144,6 +166,7 @@ TEST_F(AbuseTest, ExtremeCallsAndLongFramesLeaveEveryBodyFiniteAndInTheWorld) {
         ExpectAllFiniteAndPresent(bodies);
         EXPECT_TRUE(IsFinite(victim.Position()));
         // Gravity still acts: lifted off the pile, the victim comes down.
+        victim.isKinematic = false;
         victim.Position({-4, 3, 0});
         victim.Velocity({0, 0, 0});
         Steps(5);

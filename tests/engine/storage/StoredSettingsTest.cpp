@@ -212,6 +212,19 @@ std::string DamagedDatabase(const fs::path& directory) {
     return bytes;
 }
 
+// A valid file cut to its first half, as a copy interrupted midway leaves it.
+std::string TruncatedDatabase(const fs::path& directory) {
+    fs::path scratch = directory / "scratch";
+    {
+        StoredSettings store(scratch);
+        for (int i = 0; i < 200; ++i) store.SetString("key" + std::to_string(i), std::string(40, 'v'));
+    }
+    std::ifstream in(scratch / "settings.db", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    fs::remove_all(scratch);
+    return bytes.substr(0, bytes.size() / 2);
+}
+
 // A sound SQLite database whose settings table is not the store's.
 std::string ForeignDatabase(const fs::path& directory) {
     fs::path file = directory / "foreign.db";
@@ -237,6 +250,7 @@ TEST_F(StoredSettingsTest, AnUnusableFileIsMovedAsideAndKeptAndAFreshStoreStarts
             {"garbage with a log", std::string(5000, '\x7f'), std::string(3000, '\x01')},
             {"header then garbage", sqliteHeader + std::string(2000, '\xee'), ""},
             {"damaged page", DamagedDatabase(DataDir()), ""},
+            {"truncated", TruncatedDatabase(DataDir()), ""},
             {"another schema", ForeignDatabase(DataDir()), ""},
     };
     for (const Case& c : cases) {
@@ -267,6 +281,27 @@ TEST_F(StoredSettingsTest, AnUnusableFileIsMovedAsideAndKeptAndAFreshStoreStarts
         StoredSettings reopened(DataDir());
         EXPECT_EQ(reopened.GetInt("level"), 4);
         EXPECT_EQ(log.CountOf(LogKind::Error), 0);
+    }
+}
+
+// A crash can leave a log that is torn or overwritten; SQLite then ignores
+// the frames that fail their checksums, and the database keeps what it held.
+TEST_F(StoredSettingsTest, AGarbageLogBesideASoundDatabaseCostsNothing) {
+    {
+        StoredSettings store(DataDir());
+        store.SetInt("level", 7);
+        store.SetString("name", "kept");
+    }  // closing folds the log in
+    for (const std::string& log :
+         {std::string(4096, '\xa5'), std::string("\x37\x7f\x06\x82", 4) + std::string(40, 'x')}) {
+        PutBytes(Wal(), log);
+        LogCapture capture;
+        StoredSettings store(DataDir());
+        EXPECT_EQ(capture.CountOf(LogKind::Error), 0);
+        EXPECT_TRUE(store.Persistent());
+        EXPECT_EQ(store.GetInt("level"), 7);
+        EXPECT_EQ(store.GetString("name"), "kept");
+        EXPECT_TRUE(FilesStartingWith("settings.db.corrupt").empty());
     }
 }
 

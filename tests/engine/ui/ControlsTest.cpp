@@ -1,14 +1,19 @@
 // Buttons, toggles, sliders and drop-downs driven by scripted pointers.
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "engine/content/Resources.h"
 #include "engine/core/PersistentCalls.h"
+#include "engine/core/Transform.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DropDown.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/TextInput.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiGroup.h"
@@ -267,6 +272,52 @@ TEST_F(ControlsTest, ADropDownOpensAListAndAChosenItemBecomesItsValue) {
     EXPECT_EQ(drop.caption->text, "");
     drop.AppendOptions(std::vector<std::string>{"One"});
     EXPECT_EQ(drop.caption->text, "One");
+}
+
+TEST_F(ControlsTest, ControlsLoadFromATemplateAndTheirCopiesWork) {
+    Resources::Root(DataDir() / "content");
+    Resources::Clear();
+    std::filesystem::create_directories(DataDir() / "content" / "ui");
+    std::ofstream(DataDir() / "content" / "ui" / "Menu.json", std::ios::binary) << R"({"kind": "template",
+      "root": {"name": "Menu", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Probe", "components": [{"type": "ui_test.CallProbe"}]},
+        {"name": "Play", "components": [
+          {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [100, 100], "sizeDelta": [100, 50]},
+          {"type": "Image"},
+          {"type": "Button", "pressedColor": "#808080", "onClick": {"calls": [{"target": "#Probe", "method": "Hit"}]}}]},
+        {"name": "Volume", "components": [
+          {"type": "UiRect"}, {"type": "Image"},
+          {"type": "Slider", "maxValue": 10, "integersOnly": true, "value": 3.7, "fillRect": "#Volume/Fill"}],
+          "children": [{"name": "Fill", "components": [{"type": "UiRect"}]}]},
+        {"name": "Name", "components": [{"type": "UiRect"}, {"type": "Image"},
+          {"type": "TextInput", "text": "Ann", "maxLength": 8, "contentType": "Any"}]},
+        {"name": "Mode", "components": [{"type": "UiRect"}, {"type": "Image"},
+          {"type": "DropDown", "options": [{"text": "Walk"}, {"text": "Run"}], "value": 1}]}]}})";
+    ContentErrors errors;
+    auto* tmpl = dynamic_cast<SceneObject*>(Resources::Load("ui/Menu", errors));
+    for (const ContentError& e : errors) ADD_FAILURE() << e.Text();
+    ASSERT_TRUE(tmpl);
+    SceneObject* menu = Spawn(*tmpl);
+    ASSERT_TRUE(menu);
+    Frames(1);
+    auto find = [&](const char* path) { return &menu->GetTransform().Find(path)->Host(); };
+
+    Click({100, 100});
+    EXPECT_EQ(find("Probe")->Get<CallProbe>()->log, "authored ") << "the copy's call names the copy's probe";
+    EXPECT_EQ(find("Play")->Get<Button>()->pressedColor, Color(128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1));
+
+    Slider* slider = find("Volume")->Get<Slider>();
+    EXPECT_FLOAT_EQ(slider->Value(), 4);
+    EXPECT_EQ(slider->fillRect.Get(), find("Volume/Fill")->Get<UiRect>());
+    EXPECT_FLOAT_EQ(slider->fillRect->anchorMax.x, 0.4f);
+
+    SceneObject* name = find("Name");
+    EXPECT_EQ(name->Get<TextInput>()->textLabel->text, "Ann");
+    EXPECT_EQ(name->GetAllInChildren<TextLabel>().size(), 1u) << "one label, not one per copy";
+    EXPECT_EQ(name->GetAllInChildren<TextCaret>().size(), 1u);
+
+    EXPECT_EQ(find("Mode")->Get<DropDown>()->Selected()->text, "Run");
+    Resources::Clear();
 }
 
 }  // namespace
