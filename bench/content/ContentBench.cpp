@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchSupport.h"
 #include "engine/content/Resources.h"
 #include "engine/core/World.h"
 
@@ -87,24 +88,20 @@ std::string LevelJson() {
 class Fixture {
 public:
     Fixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolm-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        m_root = pattern;
-        std::filesystem::create_directories(m_root / "templates");
-        std::ofstream(m_root / "templates/Level.json") << LevelJson();
+        if (m_root.Path().empty()) std::abort();
+        std::filesystem::create_directories(m_root.Path() / "templates");
+        std::ofstream(m_root.Path() / "templates/Level.json") << LevelJson();
         m_world.MakeCurrent();
         m_world.CreateScene("Bench", 0);
-        Resources::Root(m_root);
+        Resources::Root(m_root.Path());
     }
     ~Fixture() {
         Resources::Clear();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
     World& GetWorld() { return m_world; }
 
 private:
-    std::filesystem::path m_root;
+    tolm::bench::TemporaryDirectory m_root;
     World m_world;
 };
 

@@ -27,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/BenchSupport.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -42,54 +43,7 @@ namespace fs = std::filesystem;
 
 constexpr int kReports = 10000;
 
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "tolm-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        if (!m_path.empty()) fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-// Times each call on its own; median, 99th percentile and maximum in
-// microseconds, and how many took over 1 ms.
-template <typename Call>
-void TimeEach(benchmark::State& state, Call call) {
-    std::vector<double> micros;
-    micros.reserve(kReports);
-    for (auto _ : state) {
-        micros.clear();
-        for (int i = 0; i < kReports; ++i) {
-            auto start = std::chrono::steady_clock::now();
-            bool ok = call(i);
-            auto end = std::chrono::steady_clock::now();
-            if (!ok) {
-                state.SkipWithError("a report could not be recorded");
-                return;
-            }
-            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-        }
-    }
-    double total = 0;
-    int slow = 0;
-    for (double m : micros) {
-        total += m;
-        slow += m > 1000 ? 1 : 0;
-    }
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-    state.counters["max_us"] = micros.back();
-    state.counters["total_ms"] = total / 1000;
-    state.counters["slow_reports"] = slow;
-}
+using tolm::bench::TemporaryDirectory;
 
 void BM_ProgressionReport(benchmark::State& state) {
     TemporaryDirectory directory;
@@ -117,7 +71,7 @@ void BM_ProgressionReport(benchmark::State& state) {
         } else {
             analytics->GetLevel(7).ProgressionStart();
             fs::path record = directory.Path() / "analytics/events.jsonl";
-            TimeEach(state, [&](int) {
+            tolm::bench::TimeEach(state, kReports, "a report could not be recorded", "slow_reports", [&](int) {
                 analytics->GetLevel(7).ProgressionComplete();
                 return true;
             });
@@ -155,7 +109,7 @@ void BM_AppendLine(benchmark::State& state) {
             R"({"ts":"2026-12-23T11:21:01.123Z","id":"0f8e3c2a-5b1d-4e7f-9a6c-3d2b1e0f4a5c","event":"progression",)"
             R"("status":"Complete","level":"Level_0007","score":0})"
             "\n";
-    TimeEach(state, [&](int) { return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()); });
+    tolm::bench::TimeEach(state, kReports, "a report could not be recorded", "slow_reports", [&](int) { return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()); });
     ::close(fd);
 }
 BENCHMARK(BM_AppendLine)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);

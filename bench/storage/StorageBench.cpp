@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchSupport.h"
 #include "engine/storage/StoredSettings.h"
 
 namespace storage_bench {
@@ -32,53 +33,11 @@ constexpr int kWrites = 10000;
 // A store as the game fills it: a few dozen keys beside the one written.
 constexpr int kOtherKeys = 40;
 
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "tolm-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        if (!m_path.empty()) fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
+using tolm::bench::TemporaryDirectory;
 
-private:
-    fs::path m_path;
-};
-
-// Times each write on its own and reports the median, the 99th percentile
-// and the maximum in microseconds; the benchmark's own time is their sum.
 template <typename Write>
 void TimeWrites(benchmark::State& state, Write write) {
-    std::vector<double> micros;
-    micros.reserve(kWrites);
-    for (auto _ : state) {
-        micros.clear();
-        for (int i = 0; i < kWrites; ++i) {
-            auto start = std::chrono::steady_clock::now();
-            bool ok = write(i);
-            auto end = std::chrono::steady_clock::now();
-            if (!ok) {
-                state.SkipWithError("a write failed");
-                return;
-            }
-            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-        }
-    }
-    double total = 0;
-    int slow = 0;
-    for (double m : micros) {
-        total += m;
-        slow += m > 1000 ? 1 : 0;
-    }
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-    state.counters["max_us"] = micros.back();
-    state.counters["total_ms"] = total / 1000;
-    state.counters["slow_writes"] = slow;
+    tolm::bench::TimeEach(state, kWrites, "a write failed", "slow_writes", write);
 }
 
 void BM_SettingsWrite(benchmark::State& state) {

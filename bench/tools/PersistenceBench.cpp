@@ -17,13 +17,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/BenchSupport.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/StoredSettings.h"
 #include "tools/persistence/SingleProperties.h"
 
 namespace persistence_bench {
 
-namespace fs = std::filesystem;
 
 constexpr int kOtherKeys = 40;
 constexpr int kWrites = 5000;
@@ -33,9 +33,7 @@ constexpr int kWrites = 5000;
 class SharedStore {
 public:
     SharedStore() {
-        std::string pattern = (fs::temp_directory_path() / "tolm-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
-        engine::Files::PersistentDataDirectory(m_path);
+        engine::Files::PersistentDataDirectory(m_directory.Path());
         engine::StoredSettings& store = engine::StoredSettings::Shared();
         for (int i = 0; i < kOtherKeys; ++i) store.SetString("key" + std::to_string(i), "some value");
         store.SetInt("level", 3);
@@ -43,13 +41,11 @@ public:
     }
     ~SharedStore() {
         engine::StoredSettings::CloseShared();
-        std::error_code ignored;
-        if (!m_path.empty()) fs::remove_all(m_path, ignored);
     }
-    bool Ok() const { return !m_path.empty() && engine::StoredSettings::Shared().Persistent(); }
+    bool Ok() const { return !m_directory.Path().empty() && engine::StoredSettings::Shared().Persistent(); }
 
 private:
-    fs::path m_path;
+    tolm::bench::TemporaryDirectory m_directory;
 };
 
 SharedStore& Store() {

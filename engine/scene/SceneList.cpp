@@ -35,7 +35,10 @@ std::string Line(const ContentError& e) { return e.file.empty() ? e.message : e.
 
 std::string Joined(const ContentErrors& errors) {
     std::string text;
-    for (const ContentError& e : errors) text += (text.empty() ? "" : "\n") + Line(e);
+    for (const ContentError& e : errors) {
+        if (!text.empty()) text += '\n';
+        text += Line(e);
+    }
     return text;
 }
 
