@@ -30,7 +30,7 @@ void AdvertisementManager::OnCreate() {
     engine::Image* image = strip->GetInChildren<engine::Image>(true);
     m_bannerBackgroundImage = image;
     if (image) {
-        image->Rect()->SetSizeWithCurrentAnchors(
+        image->HostRect()->SetSizeWithCurrentAnchors(
                 engine::Axis::Vertical, static_cast<float>(PellkinInternal::ConfigurationConstants().BannerHeight));
     } else {
         engine::Log::Error(engine::Resources::DisplayName(kBannerTemplate) + " has no UI image to colour");

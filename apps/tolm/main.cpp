@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 
 #include "apps/tolm/EventsCommand.h"
 #include "apps/tolm/PrefsCommand.h"
@@ -10,22 +11,35 @@
 #include "engine/app/Sandbox.h"
 #include "engine/content/CheckContent.h"
 #include "engine/content/Resources.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Time.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/scene/SceneList.h"
 #include "engine/storage/Files.h"
 
 namespace {
 
 // --check-content DIR: one "FILE: PATH: MESSAGE" line a problem, then a summary.
+// Layer names come from the root's physics settings, which only a physics
+// world reads; content names layers, so the check needs them first.
 int CheckContentCommand(const std::string& dir) {
+    engine::ContentErrors layerErrors;
+    const std::filesystem::path settingsFile = std::filesystem::path(dir) / "settings/physics.json";
+    if (auto settings = engine::PhysicsSettings::Load(settingsFile, settingsFile.string(), layerErrors)) {
+        engine::Layers::Reset();
+        for (int i = 1; i < engine::Layers::kCount; ++i)
+            if (!settings->layerNames[static_cast<std::size_t>(i)].empty())
+                engine::Layers::Name(i, settings->layerNames[static_cast<std::size_t>(i)]);
+    }
     engine::ContentCheck check = engine::CheckContent(dir);
+    for (const engine::ContentError& e : layerErrors) std::printf("%s\n", e.Text().c_str());
     for (const engine::ContentError& e : check.problems) std::printf("%s\n", e.Text().c_str());
-    if (check.Ok()) {
+    if (check.Ok() && layerErrors.empty()) {
         std::printf("%zu files, no problems\n", check.files);
         return 0;
     }
-    std::printf("%zu files, %zu problem%s\n", check.files, check.problems.size(),
-                check.problems.size() == 1 ? "" : "s");
+    const std::size_t problems = check.problems.size() + layerErrors.size();
+    std::printf("%zu files, %zu problem%s\n", check.files, problems, problems == 1 ? "" : "s");
     return 1;
 }
 

@@ -10,6 +10,7 @@
 // Both sides of a figure are built from one description of the scene, and
 // time per step or per ray is reported.
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <chrono>
@@ -242,6 +243,15 @@ struct BareScene {
             info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), Bt(b.position));
             auto body = std::make_unique<btRigidBody>(info);
             body->setDamping(0, drag);
+            // The same continuous collision the engine asks of Bullet for a
+            // body that moves further than its smallest extent in one step,
+            // so the figure measures the engine's own work, not the sweeps.
+            btVector3 low, high;
+            shape->getAabb(btTransform::getIdentity(), low, high);
+            const btVector3 half = (high - low) * 0.5f;
+            const float smallest = std::min({half.x(), half.y(), half.z()});
+            body->setCcdMotionThreshold(2 * smallest);
+            body->setCcdSweptSphereRadius(smallest * 0.8f);
             world.addRigidBody(body.get());
             shapes.push_back(std::move(shape));
             bodies.push_back(std::move(body));

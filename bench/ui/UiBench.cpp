@@ -9,7 +9,9 @@
 //
 // ui.layout_cached: the layout pass of that HUD (rects and the meshes of the
 // graphics drawn, UiSystem::Update) when nothing changed, against the same
-// pass after the 40 labels changed their text.
+// pass after the 40 labels changed their text. The unchanged pass still reads
+// every rect's and graphic's fields, as a frame's must: a direct write to any
+// of them would be noticed.
 
 #include <benchmark/benchmark.h>
 #include <ctime>

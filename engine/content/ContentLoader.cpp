@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/content/FieldCodec.h"
 #include "engine/content/Resources.h"
@@ -69,6 +70,7 @@ public:
                 m_ctx.Error(JsonPointer(path, "name"), "expected a string, got " + DescribeJson(*it));
         }
         SceneObject& o = parent ? m_world.CreateObject(name, parent) : m_world.CreateTemplate(name);
+        m_objectPaths[&o] = path;
         ApplyObjectMembers(json, o, path);
 
         if (auto it = json.find("components"); it != json.end()) {
@@ -173,6 +175,7 @@ public:
             return;
         }
         m_components.push_back(c);
+        m_componentPaths[c] = path;
         if (auto it = json.find("enabled"); it != json.end()) {
             if (it->is_boolean())
                 c->Enabled(it->get<bool>());
@@ -206,6 +209,7 @@ public:
         SceneObject* copy = m_world.CopyDormant(*tmpl);
         if (!copy) return nullptr;
         if (parent) copy->GetTransform().SetParent(&parent->GetTransform(), false);
+        m_objectPaths[copy] = path;
         ApplyObjectMembers(json, *copy, path);
 
         if (auto it = json.find("overrides"); it != json.end()) {
@@ -293,7 +297,40 @@ public:
         }
     }
 
+    // Runs every component's own content checks over the built hierarchies.
+    // A component written in this file is reported at its JSON path (and
+    // the field's); one that came with a template instance, at the
+    // instance's path, naming the component.
+    void CheckAuthored(const std::vector<SceneObject*>& roots, bool templateFile) {
+        std::vector<Component::ContentProblem> problems;
+        auto visit = [&](auto& self, SceneObject& o) -> void {
+            for (Component* c : o.Components()) {
+                problems.clear();
+                c->CheckAuthored(templateFile && o.Parent() == nullptr, problems);
+                for (const Component::ContentProblem& p : problems) ReportProblem(*c, p);
+            }
+            for (Transform* child : o.GetTransform().Children()) self(self, child->Host());
+        };
+        for (SceneObject* root : roots) visit(visit, *root);
+    }
+
 private:
+    std::unordered_map<const SceneObject*, std::string> m_objectPaths;
+    std::unordered_map<const Component*, std::string> m_componentPaths;
+
+    void ReportProblem(const Component& c, const Component::ContentProblem& p) {
+        if (auto it = m_componentPaths.find(&c); it != m_componentPaths.end()) {
+            m_ctx.Error(p.field.empty() ? it->second : JsonPointer(it->second, p.field), p.message);
+            return;
+        }
+        const SceneObject* o = &c.Host();
+        auto at = m_objectPaths.end();
+        while (o && (at = m_objectPaths.find(o)) == m_objectPaths.end()) o = o->Parent();
+        std::string where = "component " + std::string(c.GetType().Name()) + " of '" + std::string(c.Host().Name()) +
+                            "'" + (p.field.empty() ? "" : ", field '" + p.field + "'");
+        m_ctx.Error(at != m_objectPaths.end() ? at->second : "", where + ": " + p.message);
+    }
+
     // Another file, through the cache; a reference that cannot be followed
     // is reported at `at`, problems inside the file where they are.
     Object* LoadOther(const std::string& file, const std::string& at) {
@@ -373,6 +410,7 @@ ContentLoader::Built ContentLoader::Build(const Parsed& parsed) {
         } else {
             out.root = b.BuildObject(*rootIt, nullptr, "/root", 0);
             if (out.root) b.ResolveReferences({out.root}, true);
+            if (out.root && out.Ok()) b.CheckAuthored({out.root}, true);
         }
     } else if (kind == "scene") {
         out.kind = Kind::Scene;
@@ -391,6 +429,7 @@ ContentLoader::Built ContentLoader::Build(const Parsed& parsed) {
                 if (SceneObject* root = b.BuildObject((*rootsIt)[i], nullptr, JsonPointer("/roots", i), 0))
                     out.roots.push_back(root);
             b.ResolveReferences(out.roots, false);
+            if (out.Ok()) b.CheckAuthored(out.roots, false);
         }
     } else if (kind == "asset") {
         out.kind = Kind::Asset;

@@ -29,6 +29,7 @@ void Component::Enabled(bool enabled) {
         m_flags |= kEnabled;
     else
         m_flags &= ~kEnabled;
+    SceneObject::StructureChanged();
     if (!m_host || !m_host->ActiveInHierarchy() || !(m_flags & kCreated)) return;
     World& world = World::Current();
     if (enabled && !(m_flags & kEnableDelivered))

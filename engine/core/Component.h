@@ -61,6 +61,24 @@ public:
     template <class T>
     T* Get() const;
 
+    // A problem a component finds in its own authored values: the field it
+    // concerns ("" for the component as a whole) and what is wrong.
+    struct ContentProblem {
+        std::string field;
+        std::string message;
+    };
+    // Checks content makes of its components beyond each field's own bounds
+    // (a list that must not be empty, a place the object must have in the
+    // hierarchy). Called for every component of a content file once the file
+    // is built and its references resolved, before any callback; a problem
+    // fails the file like a value of the wrong type, reported with the file
+    // and the JSON path. `templateRoot`: the component's object is the root
+    // of a template file (it gets its place when it is instanced).
+    virtual void CheckAuthored(bool templateRoot, std::vector<ContentProblem>& problems) const {
+        (void)templateRoot;
+        (void)problems;
+    }
+
     // Starts a routine hosted by this component: it runs at once up to its
     // first wait, then resumes each frame after Update until it ends, is
     // stopped, or this component is destroyed.

@@ -45,6 +45,7 @@ void SceneObject::SetActive(bool active) {
         m_flags |= kActiveSelf;
     else
         m_flags &= ~kActiveSelf;
+    StructureChanged();
     SceneObject* parent = Parent();
     bool above = parent ? parent->ActiveInHierarchy() : m_sceneId != 0;
     World::Current().PropagateActive(*this, active && above);

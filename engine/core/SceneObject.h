@@ -70,12 +70,25 @@ public:
     // Components in the order added (the Transform not included).
     const std::vector<Component*>& Components() const { return m_components; }
 
+    // Grows whenever the shape of any hierarchy changes: an object made,
+    // attached, moved to another parent or sibling place, activated or
+    // deactivated (itself or through an ancestor), or destroyed; a component
+    // added, removed, enabled or disabled. Process-wide, main thread. Caches
+    // of a walk over a hierarchy keep the value they were built at and are
+    // rebuilt when it moved on; field values (poses, sizes) do not move it.
+    // Cost: a load.
+    static std::uint64_t StructureGeneration() { return s_structureGeneration; }
+
 protected:
     SceneObject() = default;
 
 private:
     friend class World;
     friend class Transform;
+    friend class Component;
+
+    static void StructureChanged() { ++s_structureGeneration; }
+    inline static std::uint64_t s_structureGeneration = 1;
 
     static constexpr std::uint32_t kActiveSelf = 1u << 8;
     static constexpr std::uint32_t kActiveInHierarchy = 1u << 9;

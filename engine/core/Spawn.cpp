@@ -131,6 +131,7 @@ SceneObject* World::Spawn(const SceneObject& tmpl, SceneObject* parent, std::opt
     if (parent) {
         t.m_parent = parent->m_transform;
         parent->m_transform->m_children.push_back(&t);
+        SceneObject::StructureChanged();
         SetSceneId(*rootCopy, parent->m_sceneId);
     } else {
         Scene& scene = ActiveOrDefaultScene();

@@ -194,6 +194,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     }
 
     // Unlink.
+    SceneObject::StructureChanged();
     if (m_parent) {
         auto& siblings = m_parent->m_children;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
@@ -261,6 +262,7 @@ void MoveWithin(std::vector<T>& list, T item, int index) {
 }  // namespace
 
 void Transform::SiblingIndex(int index) {
+    SceneObject::StructureChanged();
     if (m_parent)
         MoveWithin(m_parent->m_children, this, index);
     else if (Scene* scene = Host().GetScene())

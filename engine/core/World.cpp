@@ -131,9 +131,13 @@ Scene& World::ActiveOrDefaultScene() {
     return *m_activeScene;
 }
 
-void World::AddRoot(Scene& scene, SceneObject& o) { scene.m_roots.push_back(&o); }
+void World::AddRoot(Scene& scene, SceneObject& o) {
+    scene.m_roots.push_back(&o);
+    SceneObject::StructureChanged();
+}
 
 void World::RemoveRoot(SceneObject& o) {
+    SceneObject::StructureChanged();
     Scene* scene = SceneById(o.m_sceneId);
     if (!scene) return;
     auto& roots = scene->m_roots;
@@ -142,6 +146,7 @@ void World::RemoveRoot(SceneObject& o) {
 }
 
 void World::SetSceneId(SceneObject& root, std::uint16_t id) {
+    SceneObject::StructureChanged();
     root.m_sceneId = id;
     for (Transform* child : root.m_transform->m_children) SetSceneId(child->Host(), id);
 }
@@ -167,6 +172,7 @@ SceneObject& World::CreateObject(std::string_view name, SceneObject* parent) {
     if (parent) {
         o.m_transform->m_parent = parent->m_transform;
         parent->m_transform->m_children.push_back(o.m_transform);
+        SceneObject::StructureChanged();
         o.m_sceneId = parent->m_sceneId;
         if (parent->ActiveInHierarchy()) o.m_flags |= SceneObject::kActiveInHierarchy;
     } else {
@@ -216,6 +222,7 @@ Component* World::AddComponent(SceneObject& host, const TypeInfo& type) {
     auto* c = static_cast<Component*>(made);
     c->m_host = &host;
     host.m_components.push_back(c);
+    SceneObject::StructureChanged();
     if (host.ActiveInHierarchy()) {
         c->m_flags |= Component::kCreated;
         Invoke(*c, &Component::OnCreate, "OnCreate");
@@ -363,35 +370,48 @@ void World::DeliverDisable(Component& c) {
 
 void World::PropagateActive(SceneObject& o, bool active) {
     if (o.ActiveInHierarchy() == active) return;
-    if (active)
-        o.m_flags |= SceneObject::kActiveInHierarchy;
-    else
-        o.m_flags &= ~SceneObject::kActiveInHierarchy;
+    SceneObject::StructureChanged();
 
-    // Snapshots: callbacks may add components or children.
-    std::vector<Ref<Component>> components(o.m_components.begin(), o.m_components.end());
-    for (const Ref<Component>& ref : components) {
-        Component* c = ref.Get();
-        if (!c || &c->Host() != &o) continue;
-        if (o.ActiveInHierarchy() != active) break;  // a callback changed it back
-        if (active) {
-            if (!(c->m_flags & Component::kCreated)) {
-                c->m_flags |= Component::kCreated;
-                Invoke(*c, &Component::OnCreate, "OnCreate");
-            }
-            if (c->Enabled() && o.ActiveInHierarchy() && !(c->m_flags & Component::kEnableDelivered)) DeliverEnable(*c);
-        } else if (c->m_flags & Component::kEnableDelivered) {
-            DeliverDisable(*c);
+    // First the flags of the whole subtree, parents before children, so that
+    // a callback sees the hierarchy as it now is (a parent's OnCreate finds
+    // its active children); then the callbacks, in the same order.
+    std::vector<Ref<SceneObject>> changed;
+    std::vector<SceneObject*> todo{&o};
+    while (!todo.empty()) {
+        SceneObject* object = todo.back();
+        todo.pop_back();
+        if (active)
+            object->m_flags |= SceneObject::kActiveInHierarchy;
+        else
+            object->m_flags &= ~SceneObject::kActiveInHierarchy;
+        changed.emplace_back(object);
+        const auto& children = object->m_transform->m_children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            SceneObject& child = (*it)->Host();
+            if (child.ActiveInHierarchy() != (active && child.ActiveSelf())) todo.push_back(&child);
         }
     }
 
-    std::vector<Ref<SceneObject>> children;
-    children.reserve(o.m_transform->m_children.size());
-    for (Transform* t : o.m_transform->m_children) children.emplace_back(&t->Host());
-    for (const Ref<SceneObject>& ref : children) {
-        SceneObject* child = ref.Get();
-        if (!child || child->Parent() != &o) continue;
-        PropagateActive(*child, o.ActiveInHierarchy() && child->ActiveSelf());
+    for (const Ref<SceneObject>& ref : changed) {
+        SceneObject* object = ref.Get();
+        if (!object) continue;
+        // Snapshots: callbacks may add components or children.
+        std::vector<Ref<Component>> components(object->m_components.begin(), object->m_components.end());
+        for (const Ref<Component>& cref : components) {
+            Component* c = cref.Get();
+            if (!c || &c->Host() != object) continue;
+            if (object->ActiveInHierarchy() != active) break;  // a callback changed it back
+            if (active) {
+                if (!(c->m_flags & Component::kCreated)) {
+                    c->m_flags |= Component::kCreated;
+                    Invoke(*c, &Component::OnCreate, "OnCreate");
+                }
+                if (c->Enabled() && object->ActiveInHierarchy() && !(c->m_flags & Component::kEnableDelivered))
+                    DeliverEnable(*c);
+            } else if (c->m_flags & Component::kEnableDelivered) {
+                DeliverDisable(*c);
+            }
+        }
     }
 }
 
@@ -545,6 +565,7 @@ void MarkDestroying(SceneObject& o, std::vector<SceneObject*>& order) {
 }  // namespace
 
 void World::DestroyHierarchy(SceneObject& root) {
+    SceneObject::StructureChanged();
     std::vector<SceneObject*> order;  // parents before children
     MarkDestroying(root, order);
     for (SceneObject* o : order) o->m_flags |= Object::kDestroying;
@@ -574,6 +595,7 @@ void World::DestroyHierarchy(SceneObject& root) {
     } else {
         RemoveRoot(root);
     }
+    SceneObject::StructureChanged();
     std::vector<SceneObject*> all;
     MarkDestroying(root, all);
     for (SceneObject* o : all)
@@ -604,6 +626,7 @@ void World::DiscardDormant(SceneObject& root) {
         siblings.erase(std::find(siblings.begin(), siblings.end(), root.m_transform));
         root.m_transform->m_parent = nullptr;
     }
+    SceneObject::StructureChanged();
     delete &root;
 }
 
@@ -618,6 +641,7 @@ void World::DestroyImmediate(Object& object) {
         if (c->m_flags & Component::kEnableDelivered) DeliverDisable(*c);
         RemoveFromLists(*c);
         if (c->m_flags & Component::kCreated) Invoke(*c, &Component::OnDestroy, "OnDestroy");
+        SceneObject::StructureChanged();
         auto& list = c->m_host->m_components;
         auto it = std::find(list.begin(), list.end(), c);
         if (it != list.end()) list.erase(it);

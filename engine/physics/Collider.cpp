@@ -61,6 +61,7 @@ bool Collider::BuildShape(const Vector3& scale) {
     } else {
         m_warned = false;
         m_shape = MakeShape(scale);
+        m_center = center;
     }
     m_scale = scale;
     return true;

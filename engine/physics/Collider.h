@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,12 @@ private:
     friend class RigidBody;
 
     bool BuildShape(const Vector3& scale);
+    // Compared bit for bit, so a refused NaN field counts as seen and is not
+    // rebuilt (and refused) again at every step.
+    bool KeyChanged() const {
+        Key key = ShapeKey();
+        return std::memcmp(key.data(), m_appliedKey.data(), sizeof key) != 0;
+    }
 
     PhysicsWorld* m_world = nullptr;
     RigidBody* m_owner = nullptr;
@@ -68,6 +75,7 @@ private:
     Matrix4x4 m_seen;
     Vector3 m_scale{1, 1, 1};
     Key m_appliedKey{};
+    Vector3 m_center;         // the centre in use: the last finite one given
     Vector3 m_childPosition;  // pose in the owner's compound shape
     Quaternion m_childRotation;
     bool m_appliedTrigger = false;

@@ -10,7 +10,9 @@
 // same rest pose.
 //
 // Fields are read before every step: limits change in place, a new anchor,
-// axis or other body reconnects the joint from the current poses.
+// axis or other body reconnects the joint from the current poses. A
+// non-finite anchor, axis or limit is refused with one warning: the joint
+// keeps the ones it had (or waits, if it never had finite ones).
 
 #include <array>
 #include <cstdint>

@@ -417,14 +417,14 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         Transform& ct = c->HostTransform();
         const Matrix4x4 cw = &ct == &t ? world : ct.LocalToWorld();
         const Vector3 cs = &ct == &t ? scale : Abs(ct.WorldScale());
-        if (!c->m_shape || c->ShapeKey() != c->m_appliedKey || !SameScale(cs, c->m_scale)) c->BuildShape(cs);
-        c->m_childPosition = inverse * (cw.MultiplyPoint3x4(c->center) - position);
+        if (!c->m_shape || c->KeyChanged() || !SameScale(cs, c->m_scale)) c->BuildShape(cs);
+        c->m_childPosition = inverse * (cw.MultiplyPoint3x4(c->m_center) - position);
         c->m_childRotation = &ct == &t ? Quaternion::identity : (inverse * ct.Rotation()).Normalized();
         c->m_seen = cw;
     }
     btCollisionShape* shape = m_emptyShape.get();
     b.m_compound.reset();
-    if (b.m_shapes.size() == 1 && &b.m_shapes[0]->Host() == &b.Host() && b.m_shapes[0]->center == Vector3::zero) {
+    if (b.m_shapes.size() == 1 && &b.m_shapes[0]->Host() == &b.Host() && b.m_shapes[0]->m_center == Vector3::zero) {
         shape = b.m_shapes[0]->m_shape.get();
     } else if (!b.m_shapes.empty()) {
         b.m_compound = std::make_unique<btCompoundShape>(b.m_shapes.size() > 4, static_cast<int>(b.m_shapes.size()));
@@ -462,11 +462,11 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         body.forceActivationState(ACTIVE_TAG);
         body.setDeactivationTime(0);
     }
-    // Continuous collision: a body that moves more than half its smallest
-    // extent in one step is swept (as a sphere a little smaller than that)
-    // along its motion and stopped at the first thing it would hit, so a
-    // small fast body cannot pass through a thin wall between two steps.
-    // Slower bodies skip the sweep, so it costs nothing in ordinary play.
+    // Continuous collision: a body can only pass through a wall between two
+    // steps when it moves further than its own smallest extent in one, so
+    // one that does is swept (as a sphere a little smaller than it) along
+    // its motion and stopped at the first thing it would hit. Slower bodies
+    // skip the sweep and the predictive contacts it adds.
     float sweep = 0;
     if (!b.isKinematic && shape != m_emptyShape.get()) {
         btVector3 low, high;
@@ -475,7 +475,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         sweep = std::min({half.x(), half.y(), half.z()});
         if (!std::isfinite(sweep) || sweep <= 0) sweep = 0;
     }
-    body.setCcdMotionThreshold(sweep);
+    body.setCcdMotionThreshold(2 * sweep);
     body.setCcdSweptSphereRadius(sweep * 0.8f);
     b.m_appliedDrag = b.drag;
     b.m_appliedAngularDrag = b.angularDrag;
@@ -503,7 +503,7 @@ void PhysicsWorld::RebuildObject(Collider& c) {
     Transform& t = c.HostTransform();
     const Matrix4x4 world = t.LocalToWorld();
     const Vector3 scale = Abs(t.WorldScale());
-    if (!c.m_shape || c.ShapeKey() != c.m_appliedKey || !SameScale(scale, c.m_scale)) c.BuildShape(scale);
+    if (!c.m_shape || c.KeyChanged() || !SameScale(scale, c.m_scale)) c.BuildShape(scale);
     if (!c.m_object) {
         c.m_object = std::make_unique<btCollisionObject>();
         c.m_object->setUserPointer(&c.m_tag);
@@ -514,7 +514,7 @@ void PhysicsWorld::RebuildObject(Collider& c) {
     int flags = attached ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     object.setCollisionFlags(flags);
-    object.setWorldTransform(ToBt(world.MultiplyPoint3x4(c.center), t.Rotation()));
+    object.setWorldTransform(ToBt(world.MultiplyPoint3x4(c.m_center), t.Rotation()));
     object.setInterpolationWorldTransform(object.getWorldTransform());
     // Static objects sleep so that resting bodies do not keep testing them;
     // awake bodies still do.
@@ -524,6 +524,20 @@ void PhysicsWorld::RebuildObject(Collider& c) {
     c.m_inWorld = true;
     c.m_seen = world;
 }
+
+namespace {
+
+// A non-finite frame or limit would turn both bodies' poses to NaN in the
+// step, which puts them back and stops them at every step after: such
+// values are refused, and the joint keeps the frame and limits it had.
+bool FiniteFrame(const Vector3& anchor, const Vector3& axis, const Vector3& second) {
+    return IsFinite(anchor) && IsFinite(axis) && IsFinite(second);
+}
+bool FiniteLimits(const std::array<float, 4>& key) {
+    return std::all_of(key.begin(), key.end(), [](float v) { return std::isfinite(v); });
+}
+
+}  // namespace
 
 void PhysicsWorld::Connect(Joint& j) {
     if (j.m_constraint || j.m_world != this) return;
@@ -546,11 +560,18 @@ void PhysicsWorld::Connect(Joint& j) {
         if (!b || b->m_world != this || !b->m_inWorld) return;  // waits for the other body
     }
     if (!a->m_inWorld) return;
+    const bool finiteFrame = FiniteFrame(j.anchor, j.axis, j.SecondAxis());
+    if ((!finiteFrame && !j.m_framesValid) || !FiniteLimits(j.LimitKey())) {
+        warnOnce("refused a non-finite anchor, axis or limit; the joint waits for finite ones");
+        return;
+    }
     j.m_warned = false;
 
     const std::uint64_t other = b ? static_cast<std::uint64_t>(b->InstanceId()) : 0;
-    if (!j.m_framesValid || j.anchor != j.m_appliedAnchor || j.axis != j.m_appliedAxis ||
-        j.SecondAxis() != j.m_appliedSecond || other != j.m_appliedOther) {
+    if (!j.m_framesValid ||
+        (finiteFrame &&
+         (j.anchor != j.m_appliedAnchor || j.axis != j.m_appliedAxis || j.SecondAxis() != j.m_appliedSecond)) ||
+        other != j.m_appliedOther) {
         // The rest pose is the pose the bodies have now.
         Transform& t = j.HostTransform();
         btTransform frame = ToBt(t.TransformPoint(j.anchor), (t.Rotation() * j.FrameRotation()).Normalized());
@@ -613,6 +634,13 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
         b.m_appliedStep = static_cast<float>(m_step);
         body.setDamping(DampingFor(b.drag), DampingFor(b.angularDrag));
     }
+    // An impulse far off the centre of a light body can spin it at thousands
+    // of radians a second, which no joint holds; the cap keeps ragdolls whole.
+    if (!b.m_appliedKinematic && b.maxAngularVelocity >= 0) {
+        const btVector3 w = body.getAngularVelocity();
+        const btScalar len = w.length();
+        if (len > b.maxAngularVelocity) body.setAngularVelocity(w * (b.maxAngularVelocity / len));
+    }
     Transform& t = b.HostTransform();
     const Matrix4x4 world = t.LocalToWorld();
     if (Same(world, b.m_seen)) return;
@@ -645,7 +673,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     }
     RigidBody* owner = c.m_owner;
     const bool inShape = owner && !c.isTrigger;
-    if (c.ShapeKey() != c.m_appliedKey) {
+    if (c.KeyChanged()) {
         Rebuild(c, owner, inShape);
         return;
     }
@@ -664,14 +692,14 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     c.m_seen = world;
     if (c.m_inWorld) {
         btCollisionObject& object = *c.m_object;
-        object.setWorldTransform(ToBt(world.MultiplyPoint3x4(c.center), t.Rotation()));
+        object.setWorldTransform(ToBt(world.MultiplyPoint3x4(c.m_center), t.Rotation()));
         if (c.m_tag.fixed) WakeTouching(object);
         m_world->updateSingleAabb(&object);
     } else if (inShape && owner->m_inWorld && owner->m_compound) {
         // A collider on a descendant: has it moved relative to its body?
         Transform& bt = owner->HostTransform();
         const Quaternion inverse = Quaternion::Inverse(bt.Rotation());
-        const Vector3 position = inverse * (world.MultiplyPoint3x4(c.center) - bt.Position());
+        const Vector3 position = inverse * (world.MultiplyPoint3x4(c.m_center) - bt.Position());
         const Quaternion rotation = (inverse * t.Rotation()).Normalized();
         if (Near(position, c.m_childPosition, 1e-5f) && Approximately(rotation, c.m_childRotation, 1e-5f)) return;
         c.m_childPosition = position;
@@ -687,13 +715,21 @@ void PhysicsWorld::SyncJoint(Joint& j) {
     if (!j.m_constraint) return;
     const std::uint64_t other = j.otherBody.IsNone() ? 0 : static_cast<std::uint64_t>(j.otherBody.Id());
     const std::uint64_t appliedOther = j.m_b ? static_cast<std::uint64_t>(Ref<RigidBody>(j.m_b).Id()) : 0;
-    if (j.anchor != j.m_appliedAnchor || j.axis != j.m_appliedAxis || j.SecondAxis() != j.m_appliedSecond ||
+    const bool finiteFrame = FiniteFrame(j.anchor, j.axis, j.SecondAxis());
+    const bool finiteLimits = FiniteLimits(j.LimitKey());
+    if ((!finiteFrame || !finiteLimits) && !j.m_warned) {
+        Log::Warning(std::string(j.GetType().Name()) + " on " + NameOf(j) +
+                     ": refused a non-finite anchor, axis or limit; the joint keeps its last ones");
+        j.m_warned = true;
+    }
+    if ((finiteFrame &&
+         (j.anchor != j.m_appliedAnchor || j.axis != j.m_appliedAxis || j.SecondAxis() != j.m_appliedSecond)) ||
         other != appliedOther) {
         DropConstraint(j);
         j.m_framesValid = false;
     } else if (j.bodiesCollide != j.m_appliedCollide) {
         DropConstraint(j);
-    } else if (j.LimitKey() != j.m_appliedLimits) {
+    } else if (finiteLimits && j.LimitKey() != j.m_appliedLimits) {
         j.m_appliedLimits = j.LimitKey();
         j.ApplyLimits(*j.m_constraint);
     }

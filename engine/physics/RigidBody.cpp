@@ -13,6 +13,7 @@ TOLM_REFLECT(RigidBody, "engine.RigidBody") {
     t.Field<&RigidBody::mass>("mass").Tag(MustBePositive());
     t.Field<&RigidBody::drag>("drag").Tag(MustBeNonNegative());
     t.Field<&RigidBody::angularDrag>("angularDrag").Tag(MustBeNonNegative());
+    t.Field<&RigidBody::maxAngularVelocity>("maxAngularVelocity").Tag(MustBeNonNegative());
     t.Field<&RigidBody::useGravity>("useGravity");
     t.Field<&RigidBody::isKinematic>("isKinematic");
 }

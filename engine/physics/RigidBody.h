@@ -14,7 +14,12 @@
 //
 // Non-finite values (NaN, infinity) are refused: the call does nothing, the
 // body keeps its last finite state, and one warning names the object (one
-// per run of refused calls of the same kind).
+// per run of refused calls of the same kind). Content must give a mass > 0
+// and drags >= 0; the loader refuses others with the file and the place.
+//
+// A dynamic body that moves further than its smallest extent in one step is
+// swept along its motion (continuous collision), so a small fast body stops
+// at a thin wall instead of passing through it between two steps.
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +45,9 @@ public:
     float mass = 1;             // kilograms, > 0
     float drag = 0;             // ≥ 0: each step divides the velocity by (1 + drag × step)
     float angularDrag = 0.05f;  // ≥ 0: the same for the angular velocity
+    // ≥ 0, radians a second: before every step a faster spin is scaled down
+    // to this (velocities set by code included).
+    float maxAngularVelocity = 7;
     bool useGravity = true;
     bool isKinematic = false;
 

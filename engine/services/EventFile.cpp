@@ -187,7 +187,7 @@ std::string ValueText(const EventFields& value) {
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
             return std::to_string(static_cast<long long>(d));
     }
-    return value.dump();
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void AppendFields(std::string& out, const EventFields& fields, const std::string& prefix) {

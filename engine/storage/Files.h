@@ -45,8 +45,10 @@ public:
     // and the directory is synced. A step that fails before the rename leaves
     // the old file untouched and removes the temporary. If only the final
     // directory sync fails, the new content is in place but its rename may
-    // not survive a power cut, and the write is reported as failed. The
-    // directory must exist. Cost: two fsyncs, milliseconds on a real disk.
+    // not survive a power cut, and the write is reported as failed. A
+    // successful write also removes the temporaries of this file that killed
+    // writers left (those whose process is gone). The directory must exist.
+    // Cost: two fsyncs, milliseconds on a real disk, and a directory scan.
     static bool WriteTextAtomic(const Path& file, std::string_view text, std::string* error = nullptr);
 
     // Removes a file (not a directory). True when nothing is left at the

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiEvents.h"
+#include "engine/ui/UiKinds.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -32,15 +33,15 @@ float Canvas::ScaleFactor() const {
     return std::isfinite(s) && s > 0 ? s : 1;
 }
 
-UiRect& Canvas::Rect() const {
-    UiRect* r = Host().Get<UiRect>();
+UiRect& Canvas::HostRect() const {
+    UiRect* r = UiRectOf(Host());  // the kind cache: the walks ask every frame
     if (!r) r = Host().Add<UiRect>();
     return *r;
 }
 
-bool Canvas::IsRootCanvas() const { return Rect().ParentRect() == nullptr; }
+bool Canvas::IsRootCanvas() const { return HostRect().ParentRect() == nullptr; }
 
-void Canvas::OnCreate() { (void)Rect(); }
+void Canvas::OnCreate() { (void)HostRect(); }
 
 void Canvas::OnEnable() {
     World& world = World::Current();

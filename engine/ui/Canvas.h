@@ -44,7 +44,7 @@ public:
     // Screen pixels per canvas unit (overlay); 1 for world-space canvases.
     float ScaleFactor() const;
     // The canvas's own rect.
-    UiRect& Rect() const;
+    UiRect& HostRect() const;
     // True for a canvas with no canvas above it (the ones that draw).
     bool IsRootCanvas() const;
 

@@ -114,7 +114,7 @@ void DropDown::Show() {
     }
     World& world = World::Current();
     SceneObject& root = canvas->Host();
-    UiRect& rootRect = canvas->Rect();
+    UiRect& rootRect = canvas->HostRect();
     Rect rootLocal = rootRect.LocalRect();
     auto toCanvas = [&](Vector2 screen) {
         Vector2 local;

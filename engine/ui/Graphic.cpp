@@ -13,19 +13,19 @@ TOLM_REFLECT(Graphic, "Graphic") {
     t.Field<&Graphic::raycastTarget>("raycastTarget");
 }
 
-UiRect* Graphic::Rect() const {
+UiRect* Graphic::HostRect() const {
     UiRect* r = Host().Get<UiRect>();
     if (!r) r = Host().Add<UiRect>();
     return r;
 }
 
-Canvas* Graphic::GetCanvas() const { return Rect()->GetCanvas(); }
+Canvas* Graphic::GetCanvas() const { return HostRect()->GetCanvas(); }
 
-void Graphic::OnCreate() { (void)Rect(); }
+void Graphic::OnCreate() { (void)HostRect(); }
 void Graphic::OnEnable() { SetVerticesDirty(); }
 
 bool Graphic::HitTest(Vector2 screenPoint) const {
-    if (!Rect()->Contains(screenPoint)) return false;
+    if (!HostRect()->Contains(screenPoint)) return false;
     for (Transform* child : HostTransform().Children()) {
         SceneObject& c = child->Host();
         if (!c.ActiveInHierarchy()) continue;
@@ -36,7 +36,7 @@ bool Graphic::HitTest(Vector2 screenPoint) const {
 }
 
 const UiMesh& Graphic::Mesh() {
-    UiRect* rect = Rect();
+    UiRect* rect = HostRect();
     std::uint64_t stamp = rect->LocalStamp();
     bool changed = InputsChanged();
     if (changed || m_meshDirty || stamp != m_builtStamp || !(color == m_builtColor)) {

@@ -39,7 +39,7 @@ public:
     bool VerticesDirty() const { return m_meshDirty; }
 
     // The object's UiRect (added with the graphic when missing).
-    UiRect* Rect() const;
+    UiRect* HostRect() const;
     Canvas* GetCanvas() const;
 
     // Whether a screen point hits this graphic: inside the rect and outside
@@ -61,12 +61,12 @@ protected:
 
 private:
     friend class UiSystemAccess;
-    UiMesh m_mesh;
     bool m_meshDirty = true;
     // What the mesh was built with, to notice changes of the rect and colour.
     std::uint64_t m_builtStamp = 0;
     Color m_builtColor;
     std::uint64_t m_rebuilds = 0;
+    UiMesh m_mesh;
 
 public:
     // How many times Populate ran (a probe for tests and benchmarks).

@@ -42,12 +42,19 @@ void Image::SetSprite(const Sprite* s) {
 void Image::SetNativeSize() {
     if (const Sprite* s = sprite.Get()) {
         engine::Rect px = s->PixelRect();
-        Rect()->SizeDelta({px.width, px.height});
+        HostRect()->SizeDelta({px.width, px.height});
     }
 }
 
 bool Image::InputsChanged() {
     const Sprite* s = sprite.Get();
+    // Asked for every drawn image every frame: the plain fields first, the
+    // sprite's only when there is one (without one they were stored as zero).
+    const Inputs& b = m_built;
+    if (s == b.sprite && type == b.type && fillMethod == b.fillMethod && fillOrigin == b.fillOrigin &&
+        fillClockwise == b.fillClockwise && fillAmount == b.fillAmount &&
+        (!s || (s->rect == b.spriteRect && s->border == b.border)))
+        return false;
     Inputs now{s,
                s ? s->rect : engine::Rect{},
                s ? s->border : Vector4{},
@@ -56,7 +63,6 @@ bool Image::InputsChanged() {
                fillOrigin,
                fillClockwise,
                fillAmount};
-    if (now == m_built) return false;
     m_built = now;
     return true;
 }
@@ -134,7 +140,7 @@ void Sliced(UiMesh& mesh, const Rect& rect, const Rect& uv, const Vector4& borde
 }  // namespace
 
 void Image::Populate(UiMesh& mesh) const {
-    const engine::Rect rect = Rect()->LocalRect();
+    const engine::Rect rect = HostRect()->LocalRect();
     const Sprite* s = sprite.Get();
     const engine::Rect uv = s ? s->UvRect() : engine::Rect{0, 0, 1, 1};
     if (type == ImageType::Simple) {

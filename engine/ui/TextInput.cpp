@@ -357,7 +357,7 @@ void TextInput::OnCreate() {
     }
     m_caretGraphic->input = this;
     m_caretGraphic->raycastTarget = false;
-    m_labelHome = label.Rect()->anchoredPosition.x;
+    m_labelHome = label.HostRect()->anchoredPosition.x;
     SetTextSilently(text);
 }
 
@@ -397,7 +397,7 @@ void TextInput::ScrollToCaret() {
     if (!label) return;
     float scroll = 0;
     if (m_editing && static_cast<int>(label->alignment) % 3 == 0) {
-        float width = label->Rect()->LocalRect().width;
+        float width = label->HostRect()->LocalRect().width;
         float caret = EdgeX(m_caret), total = EdgeX(Length());
         // Move only as far as the caret needs, never past the text's end.
         scroll = std::max(std::min(m_scroll, caret), caret - width + caretWidth);
@@ -405,7 +405,7 @@ void TextInput::ScrollToCaret() {
     }
     if (scroll == m_scroll) return;
     m_scroll = scroll;
-    UiRect* rect = label->Rect();
+    UiRect* rect = label->HostRect();
     rect->AnchoredPosition({m_labelHome - m_scroll, rect->anchoredPosition.y});
 }
 
@@ -452,7 +452,7 @@ void TextInput::Measure() const {
 float TextInput::EdgeX(int index) const {
     Measure();
     TextLabel* label = textLabel.Get();
-    float width = label ? label->Rect()->LocalRect().width : 0;
+    float width = label ? label->HostRect()->LocalRect().width : 0;
     float total = m_edges.back();
     int column = label ? static_cast<int>(label->alignment) % 3 : 0;
     float start = column == 0 ? 0.0f : column == 1 ? (width - total) * 0.5f : width - total;
@@ -465,8 +465,8 @@ float TextInput::EdgeX(int index) const {
 int TextInput::IndexAt(Vector2 screenPoint) const {
     TextLabel* label = textLabel.Get();
     Vector2 local;
-    if (!label || !label->Rect()->ScreenToLocal(screenPoint, local)) return m_caret;
-    float x = local.x - label->Rect()->LocalRect().x;
+    if (!label || !label->HostRect()->ScreenToLocal(screenPoint, local)) return m_caret;
+    float x = local.x - label->HostRect()->LocalRect().x;
     int best = 0;
     float bestDistance = std::fabs(x - EdgeX(0));
     for (int i = 1; i <= Length(); ++i) {
@@ -485,7 +485,7 @@ void TextCaret::Populate(UiMesh& mesh) const {
     TextLabel* label = in->textLabel.Get();
     if (!label) return;
     in->Measure();
-    engine::Rect r = Rect()->LocalRect();
+    engine::Rect r = HostRect()->LocalRect();
     // The line box as the label places a single line.
     float lineBox = in->m_lineHeight * (std::isfinite(label->lineSpacing) ? std::max(label->lineSpacing, 0.0f) : 1.0f);
     int row = static_cast<int>(label->alignment) / 3;

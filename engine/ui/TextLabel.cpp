@@ -48,7 +48,7 @@ TextSettings TextLabel::Settings() const {
 }
 
 bool TextLabel::Relayout() const {
-    engine::Rect rect = Rect()->LocalRect();
+    engine::Rect rect = HostRect()->LocalRect();
     const SpriteSheet* sheet = spriteSheet.Get();
     SpriteLookup lookup = [this, sheet](std::string_view name) -> std::optional<InlineSprite> {
         if (!sheet) {
@@ -88,7 +88,7 @@ void TextLabel::Populate(UiMesh& mesh) const {
     Relayout();
     const Texture* atlas = MainTexture();
     int atlasSize = atlas ? atlas->Width() : 0;
-    engine::Rect rect = Rect()->LocalRect();
+    engine::Rect rect = HostRect()->LocalRect();
     for (const TextQuad& q : m_layout.Quads()) {
         engine::Rect at(rect.x + q.rect.x, rect.y + q.rect.y, q.rect.width, q.rect.height);
         mesh.AddQuad(at, q.Uv(atlasSize), q.ColorUnder(color));

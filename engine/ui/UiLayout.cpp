@@ -120,9 +120,10 @@ void UiRect::SetSizeWithCurrentAnchors(Axis axis, float size) {
     MarkLayoutDirty();
 }
 
-UiRect::Inputs UiRect::CurrentInputs() const {
+UiRect::Inputs UiRect::CurrentInputs() const { return InputsWith(HostTransform()); }
+
+UiRect::Inputs UiRect::InputsWith(const Transform& t) const {
     Inputs in{anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot};
-    const Transform& t = HostTransform();
     Vector3 s = t.LocalScale();
     Quaternion q = t.LocalRotation();
     in.scale = {s.x, s.y};
@@ -154,7 +155,7 @@ std::uint64_t UiRect::LocalStamp() const {
 // --- the canvas's mapping ------------------------------------------------------------------
 
 void Canvas::Refresh() {
-    UiRect& root = Rect();
+    UiRect& root = HostRect();
     UiAffine map;
     Vector2 units;
     Vector2 p = root.pivot;
@@ -239,8 +240,8 @@ void ComputeRoot(UiRect& r) {
     UiLayoutAccess::Store(r, in, stamp, local, canvas ? canvas->RootMap() : UiAffine{});
 }
 
-void ComputeChild(UiRect& r, const UiRect& parent) {
-    UiRect::Inputs in = r.CurrentInputs();
+void ComputeChild(UiRect& r, const UiRect& parent, const Transform& transform) {
+    UiRect::Inputs in = r.InputsWith(transform);
     std::uint64_t stamp = UiLayoutAccess::StampOf(parent);
     if (!UiLayoutAccess::Stale(r, in, stamp)) return;
     const Rect& p = UiLayoutAccess::LocalOf(parent);
@@ -284,7 +285,7 @@ void Walk(SceneObject& o, UiRect& rect) {
         SceneObject& c = child->Host();
         if (!c.ActiveSelf()) continue;
         UiRect* r = UiRectOf(c);
-        if (r) ComputeChild(*r, rect);
+        if (r) ComputeChild(*r, rect, c.GetTransform());
         Walk(c, r ? *r : rect);
     }
 }
@@ -299,7 +300,7 @@ void Validate(UiRect& r) {
     Validate(*parent);
     SceneObject* above = r.Host().Parent();
     if (above == &parent->Host()) ArrangeIfGrid(*above);
-    ComputeChild(r, *parent);
+    ComputeChild(r, *parent, r.HostTransform());
 }
 
 }  // namespace
@@ -309,7 +310,7 @@ void Validate(UiRect& r) {
 void UiLayout::Rebuild(UiRect& rect) { Validate(rect); }
 
 void UiLayout::Run(Canvas& canvas) {
-    UiRect& root = canvas.Rect();
+    UiRect& root = canvas.HostRect();
     Validate(root);
     Walk(canvas.Host(), root);
 }
@@ -318,7 +319,14 @@ std::uint64_t UiLayout::RectsComputed() { return s_computed; }
 
 void UiLayout::Compute(UiRect& rect, const UiRect* parent) {
     if (parent)
-        ComputeChild(rect, *parent);
+        ComputeChild(rect, *parent, rect.HostTransform());
+    else
+        ComputeRoot(rect);
+}
+
+void UiLayout::Compute(UiRect& rect, const UiRect* parent, const Transform& transform) {
+    if (parent)
+        ComputeChild(rect, *parent, transform);
     else
         ComputeRoot(rect);
 }

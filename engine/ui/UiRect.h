@@ -24,8 +24,10 @@
 // computation where the inputs cannot tell (nothing in this toolkit needs it).
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector.h"
 
@@ -120,18 +122,66 @@ public:
         bool operator==(const Inputs&) const = default;
     };
     Inputs CurrentInputs() const;
+    // The same, reading scale and rotation from `transform` (the rect's own,
+    // when the caller already has it at hand).
+    Inputs InputsWith(const Transform& transform) const;
+    // Changes whenever the results (local rect or screen map) do.
+    std::uint64_t Stamp() const { return m_stamp; }
+
+    // What a cached walk (UiSystem) remembers of a rect right after laying
+    // it out, so that the next walk can tell "nothing changed" from the
+    // fields alone, without reading the rest of the cache.
+    struct Seen {
+        Inputs inputs;
+        std::uint64_t stamp = 0;        // Stamp() then
+        std::uint64_t parentStamp = 0;  // the parent's Stamp() then
+    };
+    // Whether the results are still what `seen` recorded given the parent's
+    // current Stamp(): the fields and the transform's scale and rotation are
+    // as they were, nothing marked the rect dirty and nothing computed it
+    // since (results are a function of those, so they are current). Inline;
+    // reads the fields, two words after them and the transform's pose.
+    // The values are compared bit for bit, without branches: equal bits give
+    // equal results, and a -0 for a 0 merely costs a computation.
+    bool Unchanged(const Seen& seen, const Transform& transform, std::uint64_t parentStamp) const {
+        const Inputs& in = seen.inputs;
+        Vector3 s = transform.LocalScale();
+        Quaternion q = transform.LocalRotation();
+        std::uint64_t diff = (Bits(anchorMin) ^ Bits(in.anchorMin)) | (Bits(anchorMax) ^ Bits(in.anchorMax)) |
+                             (Bits(anchoredPosition) ^ Bits(in.anchoredPosition)) |
+                             (Bits(sizeDelta) ^ Bits(in.sizeDelta)) | (Bits(pivot) ^ Bits(in.pivot)) |
+                             (Bits(s.x, s.y) ^ Bits(in.scale)) | (Bits(q.z, q.w) ^ Bits(in.rotZ, in.rotW)) |
+                             (m_stamp ^ seen.stamp) | (parentStamp ^ seen.parentStamp);
+        return diff == 0 && !m_dirty;
+    }
+    // Records the current state in `seen`, for a rect just laid out against
+    // a parent whose Stamp() is parentStamp.
+    void Remember(Seen& seen, const Transform& transform, std::uint64_t parentStamp) const {
+        seen.inputs = InputsWith(transform);
+        seen.stamp = m_stamp;
+        seen.parentStamp = parentStamp;
+    }
 
 private:
     friend class UiLayoutAccess;
 
-    // Layout results (the cache).
-    Inputs m_inputs;
-    std::uint64_t m_parentStamp = 0;  // the parent's m_stamp (or the canvas's screen stamp at a root)
-    Rect m_local;                     // relative to the pivot
-    UiAffine m_toScreen;              // pivot-relative canvas units → screen pixels
+    static std::uint64_t Bits(float a, float b) {
+        std::uint32_t x, y;
+        std::memcpy(&x, &a, 4);
+        std::memcpy(&y, &b, 4);
+        return (std::uint64_t(y) << 32) | x;
+    }
+    static std::uint64_t Bits(Vector2 v) { return Bits(v.x, v.y); }
+
+    // Layout results (the cache). The words a walk reads every frame come
+    // first, next to the fields.
+    bool m_dirty = true;
     std::uint64_t m_stamp = 0;        // changes whenever m_local or m_toScreen does
     std::uint64_t m_localStamp = 0;   // changes whenever m_local does
-    bool m_dirty = true;
+    std::uint64_t m_parentStamp = 0;  // the parent's m_stamp (or the canvas's screen stamp at a root)
+    Inputs m_inputs;
+    Rect m_local;         // relative to the pivot
+    UiAffine m_toScreen;  // pivot-relative canvas units → screen pixels
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -88,16 +89,25 @@ void UiSystem::Add(Canvas& canvas) {
     m_canvases.push_back(&canvas);
 }
 
-void UiSystem::Remove(Canvas& canvas) { std::erase(m_canvases, &canvas); }
+void UiSystem::Remove(Canvas& canvas) {
+    std::erase(m_canvases, &canvas);
+    std::erase_if(m_plans, [&canvas](const auto& plan) { return plan->canvas == &canvas; });
+}
 
 std::vector<Canvas*> UiSystem::CanvasesInOrder() const {
     std::vector<Canvas*> out;
+    FillOrder(out);
+    return out;
+}
+
+void UiSystem::FillOrder(std::vector<Canvas*>& out) const {
+    out.clear();
     for (Canvas* c : m_canvases)
         if (c->ActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
+    if (out.size() < 2) return;  // stable_sort takes a buffer from the heap even for one
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->m_order < b->m_order;
     });
-    return out;
 }
 
 void UiSystem::Layout() {
@@ -112,91 +122,216 @@ struct DrawState {
     Rect clipRect;
 };
 
-// What one object holds for the walk, classified once per pass.
-struct Node {
-    SceneObject* object = nullptr;
-    UiRect* rect = nullptr;
-    const UiClip* clip = nullptr;
-    GridLayout* grid = nullptr;
-    HoleMask* hole = nullptr;
-    bool graphics = false;
-    bool groups = false;
+constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
+
+// One active object of a canvas's walk, in walk order (depth first, parents
+// before children, siblings in order). What it holds is classified when the
+// plan is made; only field values are read each pass. Kept small: an
+// unchanged pass reads every node.
+struct PlanNode {
+    UiRect* rect = nullptr;                       // the object's first rect, or nullptr
+    const Transform* transform = nullptr;         // the object's
+    const UiRect* parentRect = nullptr;           // the nearest rect above, or nullptr
+    std::uint32_t parent = kNoNode;               // the parent object's node
+    std::uint32_t end = 0;                        // one past the subtree's last node
+    std::uint32_t graphics = 0, graphicsEnd = 0;  // enabled graphics drawn, in CanvasPlan::graphics
+    std::uint32_t extra = kNoNode;                // what few objects have, in CanvasPlan::extras
 };
 
-Node Classify(SceneObject& o) {
-    Node n;
-    n.object = &o;
-    for (Component* c : o.Components()) {
-        std::uint8_t kind = UiKindOf(*c);
-        if (!kind) continue;
-        if ((kind & kUiRect) && !n.rect) n.rect = static_cast<UiRect*>(c);
-        if (kind & kUiGraphic) n.graphics = true;
-        if (kind & kUiGroup) n.groups = true;
-        if (!c->Enabled()) continue;
-        if (kind & kUiClip) n.clip = static_cast<UiClip*>(c);
-        if (kind & kUiGrid) n.grid = static_cast<GridLayout*>(c);
-        if (kind & kUiHole) n.hole = static_cast<HoleMask*>(c);
+struct PlanExtra {
+    SceneObject* object = nullptr;
+    const UiClip* clip = nullptr;           // enabled
+    GridLayout* grid = nullptr;             // enabled
+    HoleMask* hole = nullptr;               // enabled
+    std::uint32_t holes = 0, holesEnd = 0;  // children with a hole mask and a rect, in CanvasPlan::holes
+    bool groups = false;                    // any group on the object
+};
+
+}  // namespace
+
+struct UiSystem::CanvasPlan {
+    const Canvas* canvas = nullptr;
+    std::uint64_t generation = 0;  // SceneObject::StructureGeneration when made
+    std::vector<PlanNode> nodes;
+    std::vector<PlanExtra> extras;
+    std::vector<Graphic*> graphics;
+    std::vector<std::uint32_t> holes;  // node indices
+    std::vector<UiRect::Seen> seen;    // per node: its rect as last laid out here
+    bool groups = false;               // any object with a group
+
+    void Make(SceneObject& root) {
+        nodes.clear();
+        extras.clear();
+        graphics.clear();
+        holes.clear();
+        generation = SceneObject::StructureGeneration();
+        Add(root, kNoNode, nullptr);
+        seen.assign(nodes.size(), UiRect::Seen{});
+        groups = std::any_of(extras.begin(), extras.end(), [](const PlanExtra& x) { return x.groups; });
     }
-    return n;
-}
+
+    const PlanExtra* ExtraOf(const PlanNode& n) const { return n.extra == kNoNode ? nullptr : &extras[n.extra]; }
+
+private:
+    std::uint32_t Add(SceneObject& o, std::uint32_t parent, const UiRect* parentRect) {
+        auto index = static_cast<std::uint32_t>(nodes.size());
+        PlanNode n;
+        PlanExtra x;
+        x.object = &o;
+        n.transform = &o.GetTransform();
+        n.parentRect = parentRect;
+        n.parent = parent;
+        n.graphics = static_cast<std::uint32_t>(graphics.size());
+        for (Component* c : o.Components()) {
+            std::uint8_t kind = UiKindOf(*c);
+            if (!kind) continue;
+            if ((kind & kUiRect) && !n.rect) n.rect = static_cast<UiRect*>(c);
+            if (kind & kUiGroup) x.groups = true;
+            if (!c->Enabled()) continue;
+            if (kind & kUiGraphic) graphics.push_back(static_cast<Graphic*>(c));
+            if (kind & kUiClip) x.clip = static_cast<UiClip*>(c);
+            if (kind & kUiGrid) x.grid = static_cast<GridLayout*>(c);
+            if (kind & kUiHole) x.hole = static_cast<HoleMask*>(c);
+        }
+        n.graphicsEnd = static_cast<std::uint32_t>(graphics.size());
+        if (!n.rect) {  // graphics draw their object's rect: with none, nothing is drawn
+            graphics.resize(n.graphics);
+            n.graphicsEnd = n.graphics;
+        }
+        if (x.groups || x.clip || x.grid || x.hole) {
+            n.extra = static_cast<std::uint32_t>(extras.size());
+            extras.push_back(x);
+        }
+        nodes.push_back(n);
+        const UiRect* nearest = n.rect ? n.rect : parentRect;
+        std::vector<std::uint32_t> masks;  // this object's children with holes, kept together below
+        for (Transform* child : o.GetTransform().Children()) {
+            if (!child->Host().ActiveSelf()) continue;
+            std::uint32_t at = Add(child->Host(), index, nearest);
+            const PlanExtra* cx = ExtraOf(nodes[at]);
+            if (cx && cx->hole && nodes[at].rect) masks.push_back(at);
+        }
+        nodes[index].end = static_cast<std::uint32_t>(nodes.size());
+        if (!masks.empty()) {
+            if (nodes[index].extra == kNoNode) {
+                nodes[index].extra = static_cast<std::uint32_t>(extras.size());
+                extras.push_back(x);
+            }
+            PlanExtra& self = extras[nodes[index].extra];
+            self.holes = static_cast<std::uint32_t>(holes.size());
+            holes.insert(holes.end(), masks.begin(), masks.end());
+            self.holesEnd = static_cast<std::uint32_t>(holes.size());
+        }
+        return index;
+    }
+};
+
+namespace {
 
 class ListBuilder {
 public:
     ListBuilder(UiDrawList& list, int& rebuilt, bool meshesOnly = false)
         : m_list(list), m_rebuilt(rebuilt), m_meshesOnly(meshesOnly) {}
 
-    void Root(SceneObject& root) { Object(Classify(root), DrawState{}, nullptr); }
-
-private:
-    void Object(const Node& n, DrawState st, const UiRect* parentRect) {
-        SceneObject& o = *n.object;
-        if (n.groups)
-            for (Component* c : o.Components())
-                if ((UiKindOf(*c) & kUiGroup) && c->Enabled()) {
-                    auto* g = static_cast<UiGroup*>(c);
-                    st.alpha = g->ignoreParentGroups ? Clamp01(g->alpha) : st.alpha * Clamp01(g->alpha);
-                }
-        if (st.alpha <= 0) return;
-        UiRect* rect = n.rect;
-        if (rect) UiLayout::Compute(*rect, parentRect);
-        const UiRect* nearest = rect ? rect : parentRect;
-        if (n.grid && rect) n.grid->Arrange();
-        DrawState own = st;
-        DrawState below = st;
-        if (n.clip && rect) {
-            Rect r = ScreenBounds(*rect);
-            below.clipRect = below.clip ? Intersect(below.clipRect, r) : r;
-            below.clip = true;
-            if (n.clip->clipSelf) own = below;
+    // Walks one canvas's plan. False when the hierarchy changed shape on the
+    // way (a graphic or a grid changed it): the plan is then stale and what
+    // this run appended is taken back.
+    template <class Plan>
+    bool Run(Plan& plan) {
+        std::size_t vertices = m_list.vertices.size(), indices = m_list.indices.size();
+        std::size_t commands = m_list.commands.size();
+        std::uint8_t ref = m_ref;
+        bool ok = m_meshesOnly ? Walk<false>(plan) : Walk<true>(plan);
+        if (!ok) {
+            m_list.vertices.resize(vertices);
+            m_list.indices.resize(indices);
+            m_list.commands.resize(commands);
+            m_ref = ref;
         }
-        // The active children, classified once for the holes and the walk.
-        std::size_t first = m_nodes.size();
-        for (Transform* child : o.GetTransform().Children())
-            if (child->Host().ActiveSelf()) m_nodes.push_back(Classify(child->Host()));
-        std::size_t last = m_nodes.size();
-        if (rect && n.graphics)
-            for (Component* c : o.Components())
-                if ((UiKindOf(*c) & kUiGraphic) && c->Enabled())
-                    Emit(*static_cast<Graphic*>(c), *rect, own, first, last);
-        for (std::size_t i = first; i < last; ++i) {
-            Node child = m_nodes[i];  // copied: the vector grows below
-            Object(child, below, nearest);
-        }
-        m_nodes.resize(first);
+        return ok;
     }
 
-    void Emit(Graphic& g, const UiRect& rect, const DrawState& st, std::size_t firstChild, std::size_t lastChild) {
-        const UiMesh& mesh = GraphicMesh(g, rect);
-        if (mesh.indices.empty() || m_meshesOnly) return;
+private:
+    // kDraw: fill the list; otherwise only lay out and bring meshes up to date.
+    template <bool kDraw, class Plan>
+    bool Walk(Plan& plan) {
+        const std::vector<PlanNode>& nodes = plan.nodes;
+        if (plan.groups) m_alpha.resize(nodes.size());
+        if (kDraw) m_clip.resize(nodes.size());
+        for (std::size_t i = 0; i < nodes.size();) {
+            const PlanNode& n = nodes[i];
+            const PlanExtra* x = plan.ExtraOf(n);
+            bool root = n.parent == kNoNode;
+            float alpha = 1;
+            if (plan.groups) {  // alpha is 1 throughout a canvas without groups
+                alpha = root ? 1.0f : m_alpha[n.parent];
+                if (x && x->groups)
+                    for (Component* c : x->object->Components())
+                        if ((UiKindOf(*c) & kUiGroup) && c->Enabled()) {
+                            auto* g = static_cast<UiGroup*>(c);
+                            alpha = g->ignoreParentGroups ? Clamp01(g->alpha) : alpha * Clamp01(g->alpha);
+                        }
+                if (alpha <= 0) {
+                    i = n.end;
+                    continue;
+                }
+                m_alpha[i] = alpha;
+            }
+            UiRect* rect = n.rect;
+            if (rect && !n.parentRect) {
+                UiLayout::Compute(*rect, nullptr, *n.transform);
+            } else if (rect) {
+                std::uint64_t parentStamp = n.parentRect->Stamp();
+                UiRect::Seen& seen = plan.seen[i];
+                if (!rect->Unchanged(seen, *n.transform, parentStamp)) {
+                    UiLayout::Compute(*rect, n.parentRect, *n.transform);
+                    rect->Remember(seen, *n.transform, parentStamp);
+                }
+            }
+            if (x && x->grid && rect) {
+                x->grid->Arrange();
+                if (plan.generation != SceneObject::StructureGeneration()) return false;
+            }
+            // Clipping matters to drawing only.
+            DrawState own{alpha, false, {}};
+            if constexpr (kDraw) {
+                DrawState below = own;
+                if (!root) {
+                    below.clip = m_clip[n.parent].clip;
+                    below.clipRect = m_clip[n.parent].clipRect;
+                }
+                own = below;
+                if (x && x->clip && rect) {
+                    Rect r = ScreenBounds(*rect);
+                    below.clipRect = below.clip ? Intersect(below.clipRect, r) : r;
+                    below.clip = true;
+                    if (x->clip->clipSelf) own = below;
+                }
+                m_clip[i] = below;
+            }
+            for (std::uint32_t g = n.graphics; g < n.graphicsEnd; ++g) {
+                const UiMesh& mesh = GraphicMesh(*plan.graphics[g], *rect);
+                if constexpr (kDraw) Emit(*plan.graphics[g], mesh, *rect, own, plan, x);
+                if (plan.generation != SceneObject::StructureGeneration()) return false;
+            }
+            ++i;
+        }
+        return true;
+    }
+
+    template <class Plan>
+    void Emit(Graphic& g, const UiMesh& mesh, const UiRect& rect, const DrawState& st, const Plan& plan,
+              const PlanExtra* x) {
+        if (mesh.indices.empty()) return;
         std::uint8_t ref = 0;
-        for (std::size_t i = firstChild; i < lastChild; ++i) {
-            const Node& c = m_nodes[i];
-            if (!c.hole || !c.rect) continue;
+        for (std::uint32_t h = x ? x->holes : 0; x && h < x->holesEnd; ++h) {
+            const PlanNode& c = plan.nodes[plan.holes[h]];
+            const HoleMask& hole = *plan.ExtraOf(c)->hole;
             if (!ref) ref = NextRef();
-            UiLayout::Compute(*c.rect, &rect);
+            UiLayout::Compute(*c.rect, &rect, *c.transform);
             m_scratch.Clear();
-            c.hole->Populate(m_scratch);
-            const Sprite* s = c.hole->sprite.Get();
+            hole.Populate(m_scratch);
+            const Sprite* s = hole.sprite.Get();
             Append(m_scratch, nullptr, 1, s ? s->GetTexture() : nullptr, st, UiStencil::MaskWrite, ref);
         }
         Append(mesh, &rect.CachedToScreen(), st.alpha, g.MainTexture(), st, ref ? UiStencil::Masked : UiStencil::None,
@@ -250,7 +385,9 @@ private:
     int& m_rebuilt;
     bool m_meshesOnly;
     UiMesh m_scratch;
-    std::vector<Node> m_nodes;
+    // Per node: the alpha and the clip its children start from.
+    std::vector<float> m_alpha;
+    std::vector<DrawState> m_clip;
     std::uint8_t m_ref = 0;
 };
 
@@ -262,7 +399,10 @@ public:
     static const UiMesh& Mesh(Graphic& g, const UiRect& rect, int& rebuilt) {
         std::uint64_t stamp = rect.CachedLocalStamp();
         bool changed = g.InputsChanged();
-        if (changed || g.m_meshDirty || stamp != g.m_builtStamp || !(g.color == g.m_builtColor)) {
+        // The colour bit for bit: equal bits make the same mesh (and a NaN
+        // does not rebuild every frame).
+        bool recolored = std::memcmp(&g.color, &g.m_builtColor, sizeof(Color)) != 0;
+        if (changed || g.m_meshDirty || stamp != g.m_builtStamp || recolored) {
             g.m_mesh.Clear();
             g.Populate(g.m_mesh);
             g.m_meshDirty = false;
@@ -279,20 +419,45 @@ const UiMesh& ListBuilder::GraphicMesh(Graphic& g, const UiRect& rect) {
     return UiSystemAccess::Mesh(g, rect, m_rebuilt);
 }
 
+UiSystem::CanvasPlan& UiSystem::PlanFor(Canvas& canvas) {
+    CanvasPlan* plan = nullptr;
+    for (const auto& p : m_plans)
+        if (p->canvas == &canvas) plan = p.get();
+    if (!plan) {
+        m_plans.push_back(std::make_unique<CanvasPlan>());
+        plan = m_plans.back().get();
+        plan->canvas = &canvas;
+    }
+    if (plan->generation != SceneObject::StructureGeneration()) plan->Make(canvas.Host());
+    return *plan;
+}
+
+void UiSystem::RunCanvases(UiDrawList& list, bool meshesOnly) {
+    m_rebuilt = 0;
+    ListBuilder builder(list, m_rebuilt, meshesOnly);
+    FillOrder(m_walkOrder);
+    for (Canvas* c : m_walkOrder) {
+        // A graphic or grid that reshapes the hierarchy while it is walked
+        // makes the walk start over on the new shape; a canvas that keeps
+        // changing is left out of this frame.
+        constexpr int kTries = 3;
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            if (builder.Run(PlanFor(*c))) break;
+            if (attempt == kTries)
+                Log::Error("UI: the hierarchy under canvas '" + std::string(c->Host().Name()) +
+                           "' changed shape during every walk this frame; it is not drawn this frame");
+        }
+    }
+}
+
 void UiSystem::BuildDrawList(UiDrawList& list) {
     list.Clear();
     list.width = Screen::Width();
     list.height = Screen::Height();
-    m_rebuilt = 0;
-    ListBuilder builder(list, m_rebuilt);
-    for (Canvas* c : CanvasesInOrder()) builder.Root(c->Host());
+    RunCanvases(list, false);
 }
 
-void UiSystem::Update() {
-    m_rebuilt = 0;
-    ListBuilder builder(m_list, m_rebuilt, true);
-    for (Canvas* c : CanvasesInOrder()) builder.Root(c->Host());
-}
+void UiSystem::Update() { RunCanvases(m_list, true); }
 
 void UiSystem::Draw(RenderBackend& backend) {
     // An overlay callback: nothing it throws may stop the frame.

@@ -9,13 +9,19 @@
 //   2. rebuilds the meshes of dirty graphics only, places them on the screen
 //      with group alpha applied, and batches consecutive graphics that share
 //      a texture, clip and stencil state into one command of a UiDrawList,
-// then hands the list to the backend (RenderBackend::DrawUi). Rect queries
+// then hands the list to the backend (RenderBackend::DrawUi). The walk's
+// shape (which objects, rects, graphics, groups, clips, grids and hole masks
+// it meets, in order) is kept per canvas as a flat list and made again only
+// when SceneObject::StructureGeneration moved, so an unchanged pass is one
+// loop over that list comparing each rect's and graphic's fields with what
+// they were computed from (direct field writes are still noticed). Rect queries
 // and the event system lay out what they need themselves, so headless runs
 // do none of this unless asked (Layout, Update, BuildDrawList).
 //
 // One per World, made on first use (Of); an Object in its registry.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -27,6 +33,7 @@ namespace engine {
 class Canvas;
 class Graphic;
 class RenderBackend;
+class Transform;
 class UiRect;
 
 class UiSystem final : public Object, public WorldSystem {
@@ -53,8 +60,13 @@ public:
     int MeshesRebuilt() const { return m_rebuilt; }
 
 private:
+    struct CanvasPlan;
     explicit UiSystem(World& world);
     void Draw(RenderBackend& backend);
+    // The canvas's walk, made again first when the hierarchy changed shape.
+    CanvasPlan& PlanFor(Canvas& canvas);
+    void RunCanvases(UiDrawList& list, bool meshesOnly);
+    void FillOrder(std::vector<Canvas*>& out) const;
 
     World* m_owner;
     std::vector<Canvas*> m_canvases;
@@ -63,6 +75,8 @@ private:
     bool m_overlayAdded = false;
     UiDrawList m_list;
     int m_rebuilt = 0;
+    std::vector<std::unique_ptr<CanvasPlan>> m_plans;  // one per canvas walked
+    std::vector<Canvas*> m_walkOrder;                  // scratch for RunCanvases
 };
 
 // The layout pass (also what UiRect's queries run after a setter).
@@ -79,6 +93,9 @@ public:
     // Brings one rect up to date given that its parent rect (nullptr at a
     // root) already is: the step the walks above are made of.
     static void Compute(UiRect& rect, const UiRect* parent);
+    // The same with the rect's own transform given (what the cached walks
+    // keep), saving the look-up through the host object.
+    static void Compute(UiRect& rect, const UiRect* parent, const Transform& transform);
 };
 
 }  // namespace engine

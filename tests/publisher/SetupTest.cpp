@@ -86,7 +86,7 @@ TEST_F(SetupTest, WithoutAssetsTheDefaultsApplyAndTheStripIs168High) {
 
     Image* strip = PellkinSDK::Advertisement()->BannerBackroundImage();
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->Rect()->SizeDelta().y, 168);
+    EXPECT_EQ(strip->HostRect()->SizeDelta().y, 168);
     EXPECT_FALSE(PellkinSDK::Advertisement()->BannerBackground()->ActiveSelf());
 }
 
@@ -117,7 +117,7 @@ TEST_F(SetupTest, TheAssetsComeFromContentByName) {
     EXPECT_EQ(PellkinInternal::Advertisement().Configuration(), nullptr);
 
     EXPECT_EQ(PellkinInternal::ConfigurationConstants().InterstitialDelay, 45);
-    EXPECT_EQ(PellkinSDK::Advertisement()->BannerBackroundImage()->Rect()->SizeDelta().y, 200);
+    EXPECT_EQ(PellkinSDK::Advertisement()->BannerBackroundImage()->HostRect()->SizeDelta().y, 200);
 }
 
 TEST_F(SetupTest, AnAssetOfAnotherClassIsReportedAndNotUsed) {

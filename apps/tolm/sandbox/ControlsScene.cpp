@@ -154,8 +154,8 @@ TOLM_SANDBOX_SCENE(controls, "UI controls: button, toggle, slider, drop-down, te
     auto* slider = track.Host().Add<Slider>();
     slider->minValue = 0;
     slider->maxValue = 10;
-    slider->fillRect = fill.Rect();
-    slider->handleRect = handle.Rect();
+    slider->fillRect = fill.HostRect();
+    slider->handleRect = handle.HostRect();
     slider->tintTarget = &handle;
     slider->SetValueSilently(6.5f);
     TextLabel& sliderValue =
@@ -167,10 +167,10 @@ TOLM_SANDBOX_SCENE(controls, "UI controls: button, toggle, slider, drop-down, te
 
     // A drop-down.
     Image& dropImage = Row(world, p, "DropDown", 285, 50, kWell);
-    dropImage.Rect()->anchorMax = {0, 1};
-    dropImage.Rect()->sizeDelta = {300, 50};
-    dropImage.Rect()->pivot = {0, 1};
-    dropImage.Rect()->anchoredPosition = {20, -285};
+    dropImage.HostRect()->anchorMax = {0, 1};
+    dropImage.HostRect()->sizeDelta = {300, 50};
+    dropImage.HostRect()->pivot = {0, 1};
+    dropImage.HostRect()->anchoredPosition = {20, -285};
     auto* drop = dropImage.Host().Add<DropDown>();
     drop->caption = &Label(world, dropImage.Host(), "Caption", "", 18, TextAlignment::MiddleLeft, {12, 0});
     drop->AppendOptions(std::vector<std::string>{"Easy", "Normal", "Hard", "Nightmare"});

@@ -1,5 +1,6 @@
 // SetActive through a hierarchy, and Enabled on single components.
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
@@ -21,6 +22,8 @@ using probe_test::Probe;
 // └── C2
 class ActivationTest : public probe_test::ProbeTest {
 protected:
+    static std::uint64_t Generation() { return SceneObject::StructureGeneration(); }
+
     ActivationTest() {
         Probe& p1 = MakeProbe("P");
         p1.label = "P1";
@@ -145,6 +148,74 @@ TEST_F(ActivationTest, ADisabledComponentIsCreatedButNotEnabledOnActivation) {
     EXPECT_EQ(CallsOf("O"), (Journal{"O:OnCreate"}));
     c->Enabled(true);
     EXPECT_EQ(CallsOf("O"), (Journal{"O:OnCreate", "O:OnEnable"}));
+}
+
+// Counts, when it is created and enabled, the probes it finds active below it.
+class ChildCounter : public Component {
+    TOLM_CLASS(ChildCounter, Component)
+public:
+    std::vector<std::size_t> seen;
+    void OnCreate() override { seen.push_back(Host().GetAllInChildren<Probe>().size()); }
+    void OnEnable() override { seen.push_back(Host().GetAllInChildren<Probe>().size()); }
+};
+TOLM_REFLECT(ChildCounter, "test.activation.ChildCounter") {}
+
+TEST_F(ActivationTest, CallbacksOfAnActivatedObjectSeeItsActiveChildren) {
+    SceneObject& top = Make("Top");
+    top.SetActive(false);
+    auto* counter = top.Add<ChildCounter>();
+    MakeProbe("A", &top);
+    SceneObject& b = MakeProbe("B", &top).Host();
+    MakeProbe("Under B", &b);
+    MakeProbe("Off", &top).Host().SetActive(false);
+
+    top.SetActive(true);
+
+    EXPECT_EQ(counter->seen, (std::vector<std::size_t>{3, 3}));  // "Off" stays out
+}
+
+// Caches of walks over a hierarchy trust the structure generation: it has to
+// move on every change of shape, and stays put for field values so that the
+// caches last.
+TEST_F(ActivationTest, TheStructureGenerationMovesOnEveryChangeOfShapeOnly) {
+    Probe* p2 = p->GetAll<Probe>().at(1);
+    SceneObject* tmpl = &World().CreateTemplate("Template");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const Case cases[] = {
+            {"deactivating", [&] { c1->SetActive(false); }, true},
+            {"deactivating below an inactive parent", [&] { g->SetActive(false); }, true},
+            {"activating", [&] { c1->SetActive(true); }, true},
+            {"a child made", [&] { Make("New", c2); }, true},
+            {"a component added", [&] { c2->Add<Probe>(); }, true},
+            {"a component disabled", [&] { p2->Enabled(false); }, true},
+            {"a component enabled", [&] { p2->Enabled(true); }, true},
+            {"a new parent", [&] { g->GetTransform().SetParent(&c2->GetTransform()); }, true},
+            {"a new sibling place", [&] { c2->GetTransform().SiblingIndex(0); }, true},
+            {"a spawned copy", [&] { World().Spawn(*tmpl, c2); }, true},
+            {"a component destroyed", [&] { World().DestroyNow(p2); }, true},
+            {"an object destroyed", [&] { World().DestroyNow(c1); }, true},
+            {"a local position",
+             [&] {
+                 c2->GetTransform().LocalPosition({1, 2, 3});
+             },
+             false},
+            {"a local scale",
+             [&] {
+                 c2->GetTransform().LocalScale({2, 2, 2});
+             },
+             false},
+            {"a name", [&] { c2->Name("Renamed"); }, false},
+            {"a frame", [&] { Frames(1); }, false},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t before = Generation();
+        c.change();
+        EXPECT_EQ(Generation() != before, c.moves) << c.what;
+    }
 }
 
 }  // namespace activation_test

@@ -81,70 +81,85 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 TEST_F(AbuseTest, ExtremeCallsAndLongFramesLeaveEveryBodyFiniteAndInTheWorld) {
     struct Case {
         const char* what;
-        std::function<void(RigidBody& victim)> abuse;
+        std::function<void(RigidBody& victim, Ragdoll& ragdoll)> abuse;
+        // False where the victim hits the ragdoll at a speed no game makes:
+        // the contact flings the bones so far (finite, still simulated) that
+        // float precision no longer holds the ragdoll together.
+        bool ragdollStaysWhole = true;
     } cases[] = {
             {"an impulse of 1e12 N s",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.AddForce({0, 1e12f, 0}, ForceKind::Impulse);
              }},
             {"an impulse of 1e38 N s at a corner",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.AddForceAtPoint({1e38f, 0, 0}, b.Position() + Vector3{0.5f, 0.5f, 0.5f}, ForceKind::Impulse);
              }},
             {"a velocity change of 1e20 m/s sideways",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.AddForce({1e20f, 0, 0}, ForceKind::VelocityChange);
-             }},
+             },
+             false},
             {"a spin of 1e9 rad/s",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.AngularVelocity({0, 0, 1e9f});
              }},
             {"a velocity set to NaN",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.Velocity({kNaN, kNaN, kNaN});
              }},
             {"a position set to infinity",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.Position({kInf, 0, 0});
              }},
             {"a mass of zero and then NaN set by code",
-             [this](RigidBody& b) {
+             [this](RigidBody& b, Ragdoll&) {
                  b.mass = 0;
                  Steps(1);
                  b.mass = kNaN;
              }},
             {"a collider flattened to nothing",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.Host().Get<BoxCollider>()->size = {0, 0, 0};
              }},
             {"a collider given a NaN size",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.Host().Get<BoxCollider>()->size = {kNaN, 1, 1};
              }},
             {"its transform moved to NaN by code",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.HostTransform().Position({kNaN, 1, 0});
              }},
             {"its transform scaled to zero",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.HostTransform().LocalScale({0, 0, 0});
              }},
             {"its transform scaled to infinity",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.HostTransform().LocalScale({kInf, 1, 1});
              }},
             {"its collider's centre at NaN",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.Host().Get<BoxCollider>()->center = {0, kNaN, 0};
              }},
             {"made kinematic and moved to infinity",
-             [](RigidBody& b) {
+             [](RigidBody& b, Ragdoll&) {
                  b.isKinematic = true;
                  b.Move({kInf, 0, 0}, Quaternion::identity);
                  b.HostTransform().Position({0, kInf, 0});
              }},
-            {"frames of 0.5 s", [this](RigidBody&) { World().Frame(0.5); }},
-            {"a frame of 30 s", [this](RigidBody&) { World().Frame(30); }},
+            {"a joint's anchor and axis set to NaN",
+             [](RigidBody&, Ragdoll& r) {
+                 r.joints[0]->anchor = {kNaN, 0, 0};
+                 r.joints[1]->axis = {0, kInf, 0};
+             }},
+            {"a hinge's limits set to NaN",
+             [](RigidBody&, Ragdoll& r) {
+                 for (Joint* j : r.joints)
+                     if (auto* hinge = dynamic_cast<HingeJoint*>(j)) hinge->lowerLimit = kNaN;
+             }},
+            {"frames of 0.5 s", [this](RigidBody&, Ragdoll&) { World().Frame(0.5); }},
+            {"a frame of 30 s", [this](RigidBody&, Ragdoll&) { World().Frame(30); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,7 +173,7 @@ TEST_F(AbuseTest, ExtremeCallsAndLongFramesLeaveEveryBodyFiniteAndInTheWorld) {
         RigidBody& victim = *bodies[2];
         Steps(10);
 
-        c.abuse(victim);
+        c.abuse(victim, ragdoll);
         for (int i = 0; i < 10; ++i) {
             Steps(1);
             World().Frame(0.5);  // the frame clamp: a long frame among short ones
@@ -171,6 +186,17 @@ TEST_F(AbuseTest, ExtremeCallsAndLongFramesLeaveEveryBodyFiniteAndInTheWorld) {
         victim.Velocity({0, 0, 0});
         Steps(5);
         EXPECT_LT(victim.Position().y, 3) << "the victim no longer moves";
+        // And on the ragdoll, wherever the abuse has flung it.
+        if (c.ragdollStaysWhole) {
+            const Vector3 shift = Vector3{4, 6, 0} - ragdoll.pelvis->Position();
+            for (RigidBody* bone : ragdoll.Bones()) {
+                bone->Position(bone->Position() + shift);
+                bone->Velocity(Vector3::zero);
+                bone->AngularVelocity(Vector3::zero);
+            }
+            Steps(5);
+            EXPECT_LT(ragdoll.pelvis->Position().y, 6) << "the ragdoll no longer moves";
+        }
         ExpectAllFiniteAndPresent(bodies);
     }
 }

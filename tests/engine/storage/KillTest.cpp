@@ -174,11 +174,16 @@ TEST_F(KillTest, StoredSettingsKeepEveryAcknowledgedWriteThroughKills) {
     std::mt19937 random(20261223);
     std::uint32_t acknowledged = 0;
     int landedWhileWriting = 0;
+    int inFlightFound = 0;  // kills after the value's commit, before its acknowledgement
     for (int k = 0; k < kKills; ++k) {
         SCOPED_TRACE("kill " + std::to_string(k + 1) + ", after write " + std::to_string(acknowledged));
         Kill kill = RunAndKill(acknowledged + 1, random, [&] {
             auto store = std::make_shared<StoredSettings>(DataDir());
-            return [store](std::uint32_t i) { return store->Persistent() && Store(*store, i); };
+            // Every few writes a checkpoint, as a level load makes one, so
+            // kills also land while the log is folded into the database.
+            return [store](std::uint32_t i) {
+                return store->Persistent() && Store(*store, i) && (i % 5 != 0 || store->Checkpoint());
+            };
         });
         ASSERT_EQ(kill.signal, SIGKILL) << "the writer ended some other way";
         if (kill.acknowledged > acknowledged) ++landedWhileWriting;
@@ -199,6 +204,7 @@ TEST_F(KillTest, StoredSettingsKeepEveryAcknowledgedWriteThroughKills) {
             }
             if (auto at = found.find(KeyOf(inFlight)); at != found.end()) {
                 EXPECT_EQ(ValueIn(at->second), ValueOf(inFlight)) << "the write in flight is torn";
+                ++inFlightFound;
             }
             std::int32_t latest = store.GetInt("latest", 0);
             EXPECT_TRUE(latest == static_cast<std::int32_t>(acknowledged) ||
@@ -221,8 +227,9 @@ TEST_F(KillTest, StoredSettingsKeepEveryAcknowledgedWriteThroughKills) {
     }
     EXPECT_GT(acknowledged, static_cast<std::uint32_t>(kKills));
     EXPECT_GT(landedWhileWriting, kKills / 2) << "too few kills landed between writes";
-    std::printf("[ kills ] %d settings writers killed, %u writes acknowledged, %d kills after a write\n", kKills,
-                acknowledged, landedWhileWriting);
+    std::printf("[ kills ] %d settings writers killed, %u writes acknowledged, %d kills after a write, "
+                "%d with the write in flight already committed\n",
+                kKills, acknowledged, landedWhileWriting, inFlightFound);
 }
 
 // The content of write i of a file: a header naming it and its length, then

@@ -108,8 +108,8 @@ TEST_F(ScrollViewTest, DragsAndTheWheelMoveTheContentWithinItsEnds) {
 
 TEST_F(ScrollViewTest, ADragThatStartsOnAButtonScrollsAndDoesNotClick) {
     Image& item = MakeImage(content->Host(), {100, -30}, {180, 40}, Color::white, "Item");
-    item.Rect()->AnchorMin({0, 1});
-    item.Rect()->AnchorMax({0, 1});
+    item.HostRect()->AnchorMin({0, 1});
+    item.HostRect()->AnchorMax({0, 1});
     int clicks = 0;
     item.Host().Add<Button>()->OnClick().Add([&] { ++clicks; });
     Frames(1);

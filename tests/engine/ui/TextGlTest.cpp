@@ -53,9 +53,9 @@ TEST_F(TextGlTest, ALabelDrawsItsColourWhereItsTextIsAndNothingElsewhere) {
     root.Add<Canvas>()->scaleWithScreen = false;
     SceneObject& o = Make("Label", &root);
     TextLabel* label = o.Add<TextLabel>();
-    label->Rect()->anchorMin = {0, 0};
-    label->Rect()->anchorMax = {1, 1};
-    label->Rect()->sizeDelta = {0, 0};
+    label->HostRect()->anchorMin = {0, 0};
+    label->HostRect()->anchorMax = {1, 1};
+    label->HostRect()->sizeDelta = {0, 0};
     label->fontSize = 40;
     label->alignment = TextAlignment::MiddleCenter;
     label->color = Color::red;

@@ -179,7 +179,7 @@ TEST_F(TextInputTest, ALongTextScrollsToKeepTheCaretInsideTheField) {
     input->BeginEdit();
     Type({}, std::string(60, 'm'));
     // The caret's place on the screen: the label's left edge plus its offset.
-    auto caretX = [&] { return input->textLabel->Rect()->ScreenRect().x + input->EdgeX(input->Caret()); };
+    auto caretX = [&] { return input->textLabel->HostRect()->ScreenRect().x + input->EdgeX(input->Caret()); };
     ASSERT_GT(input->EdgeX(60), 300) << "the text is wider than the field";
     EXPECT_LE(caretX(), 420);
     EXPECT_GE(caretX(), 120);
@@ -187,7 +187,7 @@ TEST_F(TextInputTest, ALongTextScrollsToKeepTheCaretInsideTheField) {
     EXPECT_NEAR(caretX(), 126, 0.01f);
     input->EndEdit();
     Frames(1);
-    EXPECT_NEAR(input->textLabel->Rect()->ScreenRect().x, 126, 0.01f) << "back home after the edit";
+    EXPECT_NEAR(input->textLabel->HostRect()->ScreenRect().x, 126, 0.01f) << "back home after the edit";
 }
 
 }  // namespace

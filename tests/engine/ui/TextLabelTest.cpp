@@ -36,7 +36,7 @@ protected:
     TextLabel& MakeLabel(std::string_view text) {
         SceneObject& o = Make("Label", m_canvas);
         TextLabel* label = o.Add<TextLabel>();
-        label->Rect()->SizeDelta({200, 100});
+        label->HostRect()->SizeDelta({200, 100});
         label->Text(std::string(text));
         return *label;
     }
@@ -74,7 +74,7 @@ TEST_F(TextLabelTest, OneCommandWithTheAtlasAndTheColoursOfLabelAndTags) {
     ASSERT_EQ(list.vertices.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(list.vertices[i].color, i < 8 ? Color::blue : Color::red) << i;
     // Upper-left in the rect: the screen rect is (100, 100) to (300, 200).
-    Rect screen = label.Rect()->ScreenRect();
+    Rect screen = label.HostRect()->ScreenRect();
     for (const UiVertex& v : list.vertices) {
         EXPECT_GE(v.position.x, screen.xMin());
         EXPECT_LT(v.position.x, screen.xMin() + 60);
@@ -101,7 +101,7 @@ TEST_F(TextLabelTest, LaysOutAgainOnlyWhenSomethingChanged) {
     Frames(1);
     Build();
     EXPECT_EQ(label.Rebuilds(), built + 2);
-    label.Rect()->SizeDelta({150, 100});
+    label.HostRect()->SizeDelta({150, 100});
     Build();
     EXPECT_EQ(label.Rebuilds(), built + 3);
 }
@@ -111,7 +111,7 @@ TEST_F(TextLabelTest, PreferredSizeAndWrapFollowTheRect) {
     float line = label.GetFont()->Metrics(14.0f, false).lineHeight;
     EXPECT_GT(label.PreferredWidth(), 100.0f);
     EXPECT_NEAR(label.PreferredHeight(), line, 0.01f);
-    label.Rect()->SizeDelta({60, 100});
+    label.HostRect()->SizeDelta({60, 100});
     EXPECT_GT(label.LineCount(), 2);
     EXPECT_NEAR(label.PreferredHeight(), line * label.LineCount(), 0.01f);
 }

@@ -1,6 +1,8 @@
 // Layout: anchors, pivots and offsets against the canvas, its scaling, the
 // cache, grids and the geometry of filled images.
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
@@ -254,7 +256,7 @@ TEST_F(UiLayoutTest, ADrawListRebuildsOnlyWhatChangedAndAppliesGroupAlpha) {
 
     Ui().BuildDrawList(list);
     EXPECT_EQ(Ui().MeshesRebuilt(), 0);
-    b.Rect()->anchoredPosition = {200, 50};  // moving costs no rebuild
+    b.HostRect()->anchoredPosition = {200, 50};  // moving costs no rebuild
     Ui().BuildDrawList(list);
     EXPECT_EQ(Ui().MeshesRebuilt(), 0);
     EXPECT_EQ(list.vertices[4].position, (Vector2{190, 40}));
@@ -269,6 +271,145 @@ TEST_F(UiLayoutTest, ADrawListRebuildsOnlyWhatChangedAndAppliesGroupAlpha) {
     b.Host().SetActive(false);
     Ui().BuildDrawList(list);
     EXPECT_TRUE(list.indices.empty());
+}
+
+// The smallest corner of quad q (an image of type Simple is one quad).
+Vector2 QuadMin(const UiDrawList& list, std::size_t q) {
+    Vector2 m = list.vertices.at(q * 4).position;
+    for (std::size_t v = q * 4; v < q * 4 + 4; ++v) {
+        m.x = std::min(m.x, list.vertices[v].position.x);
+        m.y = std::min(m.y, list.vertices[v].position.y);
+    }
+    return m;
+}
+
+// Every pass after an unchanged one still notices what changed since: plain
+// field writes (no setter), a rect computed by a query in between, and
+// changes to the hierarchy's shape.
+TEST_F(UiLayoutTest, APassAfterAnUnchangedOneNoticesDirectWritesAndNewShapes) {
+    struct Scene {
+        Canvas* canvas;
+        Image* panel;  // 80..120 × 90..110
+        Image* child;  // under the panel: 85..95 × 95..105
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> change;
+        std::function<void(const Scene&, const UiDrawList&, int rebuilt)> expect;
+    };
+    const Case cases[] = {
+            {"a rect's field",
+             [](Scene& s) {
+                 s.child->HostRect()->anchoredPosition = {20, 10};
+             },
+             [](const Scene&, const UiDrawList& l, int) {
+                 EXPECT_EQ(QuadMin(l, 1), (Vector2{95, 95}));
+             }},
+            {"the parent rect's field",
+             [](Scene& s) {
+                 s.panel->HostRect()->anchoredPosition = {200, 100};
+             },
+             [](const Scene&, const UiDrawList& l, int) {
+                 EXPECT_EQ(QuadMin(l, 1), (Vector2{185, 95}));
+             }},
+            {"the transform's scale",
+             [](Scene& s) {
+                 s.child->HostTransform().LocalScale({2, 2, 1});
+             },
+             [](const Scene&, const UiDrawList& l, int) {
+                 EXPECT_EQ(QuadMin(l, 1), (Vector2{80, 90}));
+             }},
+            {"a write, a query, and the old value written back",
+             [](Scene& s) {
+                 UiRect& r = *s.child->HostRect();
+                 r.anchoredPosition = {50, 50};
+                 EXPECT_EQ(r.ScreenRect().x, 125.0f);
+                 r.anchoredPosition = {10, 10};
+             },
+             [](const Scene&, const UiDrawList& l, int) {
+                 EXPECT_EQ(QuadMin(l, 1), (Vector2{85, 95}));
+             }},
+            {"a graphic's colour", [](Scene& s) { s.child->color = Color::red; },
+             [](const Scene&, const UiDrawList& l, int rebuilt) {
+                 EXPECT_EQ(rebuilt, 1);
+                 EXPECT_EQ(l.vertices.at(4).color, Color::red);
+             }},
+            {"an image's fill", [](Scene& s) { s.child->fillAmount = 0.5f; },
+             [](const Scene&, const UiDrawList&, int rebuilt) { EXPECT_EQ(rebuilt, 1); }},
+            {"deactivating an object", [](Scene& s) { s.child->Host().SetActive(false); },
+             [](const Scene&, const UiDrawList& l, int) { EXPECT_EQ(l.vertices.size(), 4u); }},
+            {"disabling a graphic", [](Scene& s) { s.child->Enabled(false); },
+             [](const Scene&, const UiDrawList& l, int) { EXPECT_EQ(l.vertices.size(), 4u); }},
+            {"a new child",
+             [this](Scene& s) {
+                 MakeImage(s.panel->Host(), {30, 10}, {10, 10});
+             },
+             [](const Scene&, const UiDrawList& l, int) {
+                 EXPECT_EQ(QuadMin(l, 2), (Vector2{105, 95}));
+             }},
+            {"moving to another parent",
+             [](Scene& s) { s.child->HostTransform().SetParent(&s.canvas->HostTransform(), false); },
+             [](const Scene&, const UiDrawList& l, int) {
+                 EXPECT_EQ(QuadMin(l, 1), (Vector2{5, 5}));
+             }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        s.canvas = &MakeCanvas();
+        s.panel = &MakeImage(s.canvas->Host(), {100, 100}, {40, 20});
+        s.child = &MakeImage(s.panel->Host(), {10, 10}, {10, 10});
+        UiDrawList list;
+        Ui().BuildDrawList(list);
+        ASSERT_EQ(QuadMin(list, 1), (Vector2{85, 95}));
+        std::uint64_t computed = UiLayout::RectsComputed();
+        Ui().BuildDrawList(list);
+        EXPECT_EQ(UiLayout::RectsComputed(), computed) << "the pass before the change computes nothing";
+        EXPECT_EQ(Ui().MeshesRebuilt(), 0);
+        c.change(s);
+        Ui().BuildDrawList(list);
+        c.expect(s, list, Ui().MeshesRebuilt());
+        s.canvas->Host().SetActive(false);
+    }
+}
+
+// A graphic that adds a child with an image while its mesh is built, for
+// its first `reshapes` builds (it asks to be built again until then).
+class Reshaper : public Graphic {
+    TOLM_CLASS(Reshaper, Graphic)
+public:
+    int reshapes = 1;
+    void Populate(UiMesh& mesh) const override {
+        mesh.AddQuad(HostRect()->LocalRect(), {0, 0, 1, 1}, color);
+        if (m_done >= reshapes) return;
+        ++m_done;
+        engine::World::Current().CreateObject("Late", &Host()).Add<Image>();
+    }
+
+protected:
+    bool InputsChanged() override { return m_done < reshapes; }
+
+private:
+    mutable int m_done = 0;
+};
+TOLM_REFLECT(Reshaper, "ui_test.Reshaper") {}
+
+TEST_F(UiLayoutTest, AGraphicThatReshapesTheHierarchyWhileDrawnIsDrawnOnTheNewShape) {
+    Canvas& canvas = MakeCanvas();
+    Reshaper* once = MakeRect(canvas.Host(), {100, 100}, {20, 20}).Host().Add<Reshaper>();
+    UiDrawList list;
+    {
+        LogCapture log;
+        Ui().BuildDrawList(list);
+        EXPECT_EQ(log.CountOf(LogKind::Error), 0);
+    }
+    EXPECT_EQ(list.vertices.size(), 8u) << "the graphic and the image it added, this frame";
+
+    once->reshapes = 1000;  // reshapes on every walk: the canvas sits the frame out, and says so
+    LogCapture log;
+    Ui().BuildDrawList(list);
+    EXPECT_EQ(log.CountOf(LogKind::Error, "changed shape"), 1);
+    EXPECT_TRUE(list.vertices.empty());
 }
 
 TEST_F(UiLayoutTest, AClipCutsWhatIsBelowItToItsRectButNotItself) {
@@ -294,7 +435,7 @@ TEST_F(UiLayoutTest, AWorldSpaceCanvasSitsWhereItsObjectIsOnTheScreen) {
     canvas.renderMode = CanvasRenderMode::WorldSpace;
     canvas.HostTransform().Position({1, 2, 0});
     canvas.HostTransform().LocalScale({0.01f, 0.01f, 1});  // a canvas unit is a pixel again
-    canvas.Rect().sizeDelta = {200, 100};
+    canvas.HostRect().sizeDelta = {200, 100};
     UiRect& marker = MakeRect(canvas.Host(), {10, 0}, {20, 20}, {0.5f, 0.5f});
     Vector3 centre = camera->WorldToScreen({1, 2, 0});
     EXPECT_NEAR(centre.x, 370, 1e-2f);

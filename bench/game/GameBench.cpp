@@ -1,0 +1,207 @@
+// Figures of the whole game, run headless through the shipped content:
+//   game.stress_frame   a stress level (this folder's content/levels: one tall
+//                       chunk with its spawners off) holding 300 live enemies
+//                       flying at the player and 100 enemy ragdolls fallen on
+//                       the floor: one whole frame (physics, game logic,
+//                       animation, UI, tweens; no drawing) vs the physics step
+//                       alone of the same world, per frame of 0.02 s (so each
+//                       frame takes exactly one step). Median and 99th
+//                       percentile per frame.
+//   game.level_load     the longest level of the shipped sequence reloaded
+//                       through GameController::ReloadGame (the old level is
+//                       unloaded, the template spawned with all its components,
+//                       player, camera and HUD reset): time of the call; and the
+//                       resident memory after 1,000 reloads against after ten
+//                       (game.level_load_memory).
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/support/BenchSupport.h"
+#include "engine/content/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneList.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/StoredSettings.h"
+#include "game/GameController.h"
+#include "level/EnemyController.h"
+#include "player/PlayerController.h"
+#include "publisher/SDKSetup.h"
+#include "tools/levels/Level.h"
+#include "tools/levels/LevelManager.h"
+
+namespace game_bench {
+
+namespace fs = std::filesystem;
+using PellkinTools::LevelManager::LevelManager;
+
+constexpr double kStep = 0.02;  // one physics step a frame
+constexpr int kLiveEnemies = 300;
+constexpr int kRagdolls = 100;
+constexpr int kWarmUpFrames = 30;
+constexpr int kTimedFrames = 150;  // ragdolls are removed 5 s after death: all of them stay for the whole run
+constexpr int kLongestLevel = 12;  // level number of the longest level of the shipped sequence
+constexpr int kReloads = 1000;
+
+const fs::path kContent = TOLM_SOURCE_DIR "/content";
+const fs::path kBenchLevels = TOLM_SOURCE_DIR "/bench/game/content/levels";
+
+// The shipped game in a fresh world: main scene loaded, first frame run (the
+// stored level, level 1 on a fresh data directory, is in place).
+class GameRun {
+public:
+    explicit GameRun(const fs::path& contentRoot) {
+        engine::Files::PersistentDataDirectory(m_dir.Path() / "data");
+        engine::Resources::Root(contentRoot);
+        engine::Resources::Clear();
+        m_world = std::make_unique<engine::World>();
+        m_world->MakeCurrent();
+        engine::Clock& clock = m_world->GetClock();
+        clock.realTime = [&clock] { return clock.unscaledTime; };
+        engine::InputSystem::Of(*m_world).SetScreen(engine::ScreenInfo{});
+        engine::PhysicsWorld::Of(*m_world).Apply(engine::PhysicsSettings::FromContent());
+        engine::LogCapture quiet;
+        Pellkin::VorloSDK::SDKSetup::Reset();
+        Pellkin::VorloSDK::SDKSetup::SetupSDK();
+        engine::SceneList::LoadFirstScene(*m_world);
+        m_world->Frame(kStep);
+    }
+    ~GameRun() {
+        m_world.reset();
+        Pellkin::VorloSDK::SDKSetup::Reset();
+        engine::StoredSettings::CloseShared();
+        engine::Resources::Clear();
+    }
+    engine::World& World() { return *m_world; }
+    GameController& Game() { return *m_world->FindFirst<GameController>(); }
+    const fs::path& Dir() const { return m_dir.Path(); }
+
+private:
+    tolm::bench::TemporaryDirectory m_dir;
+    std::unique_ptr<engine::World> m_world;
+};
+
+// A content root that is the shipped one with this folder's levels in place
+// of the shipped sequence (links, so nothing is copied).
+fs::path StressContent(const fs::path& dir) {
+    const fs::path root = dir / "content";
+    fs::create_directories(root);
+    for (const fs::directory_entry& e : fs::directory_iterator(kContent))
+        if (e.path().filename() != "levels") fs::create_directory_symlink(e.path(), root / e.path().filename());
+    fs::create_directory_symlink(kBenchLevels, root / "levels");
+    return root;
+}
+
+// 300 enemies spread over the chunk, flying at the player, and 100 killed
+// just above the floor, whose ragdolls drop onto it.
+bool Populate(GameRun& run) {
+    auto* enemy = engine::Resources::Load<engine::SceneObject>("templates/Enemy");
+    auto* manager = LevelManager::Instance();
+    if (!enemy || !manager || !manager->ActiveLevel()) return false;
+    engine::SceneObject* level = &manager->ActiveLevel()->Host();
+    PlayerController* player = run.Game().player.Get();
+    std::uint32_t seed = 2024;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < kLiveEnemies + kRagdolls; ++i) {
+        const bool live = i < kLiveEnemies;
+        const engine::Vector3 at{next() * 6.8f - 3.4f, live ? 1 + next() * 12 : 0.8f + next() * 2, 0.5f};
+        engine::SceneObject* copy = engine::Spawn(*enemy, level, at);
+        auto* controller = copy ? copy->Get<EnemyController>() : nullptr;
+        if (!controller) return false;
+        if (live) {
+            controller->Init(player);
+        } else {
+            controller->Killed({0, 0}, false);
+        }
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) run.World().Frame(kStep);
+    return static_cast<int>(run.World().FindAll<EnemyController>().size()) == kLiveEnemies;
+}
+
+void BM_StressFrame(benchmark::State& state) {
+    tolm::bench::TemporaryDirectory links;
+    GameRun run(StressContent(links.Path()));
+    if (!Populate(run)) {
+        state.SkipWithError("the stress level did not load or populate");
+        return;
+    }
+    tolm::bench::TimeEach(state, kTimedFrames, "frame failed", "slow_frames", [&](int) {
+        run.World().Frame(kStep);
+        return true;
+    });
+}
+
+void BM_StressPhysicsStep(benchmark::State& state) {
+    tolm::bench::TemporaryDirectory links;
+    GameRun run(StressContent(links.Path()));
+    if (!Populate(run)) {
+        state.SkipWithError("the stress level did not load or populate");
+        return;
+    }
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(run.World());
+    tolm::bench::TimeEach(state, kTimedFrames, "step failed", "slow_steps", [&](int) {
+        physics.SimulatePhysics(kStep);
+        return true;
+    });
+}
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_LevelLoad(benchmark::State& state) {
+    GameRun run(kContent);
+    GameController& game = run.Game();
+    game.level.Value(kLongestLevel);
+    std::vector<double> millis;
+    double rssAfterTen = 0, rssAtEnd = 0;
+    for (auto _ : state) {
+        millis.clear();
+        for (int i = 0; i < kReloads + 10; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            game.ReloadGame();
+            const auto end = std::chrono::steady_clock::now();
+            millis.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            run.World().Frame(1.0 / 60);  // the old level goes at the end of the frame
+            if (i == 9) rssAfterTen = ResidentMegabytes();
+        }
+        rssAtEnd = ResidentMegabytes();
+    }
+    auto* level = LevelManager::Instance()->ActiveLevelData();
+    if (!level || level->Id() != "Level12") {
+        state.SkipWithError("the longest level did not load");
+        return;
+    }
+    std::sort(millis.begin(), millis.end());
+    state.counters["median_ms"] = millis[millis.size() / 2];
+    state.counters["p99_ms"] = millis[millis.size() * 99 / 100];
+    state.counters["max_ms"] = millis.back();
+    state.counters["rss_after_10_mb"] = rssAfterTen;
+    state.counters["rss_after_1010_mb"] = rssAtEnd;
+    state.counters["rss_growth_pct"] = (rssAtEnd - rssAfterTen) / rssAfterTen * 100;
+}
+
+BENCHMARK(BM_StressFrame)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StressPhysicsStep)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace game_bench
+
+BENCHMARK_MAIN();

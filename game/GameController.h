@@ -1,0 +1,95 @@
+#pragma once
+// GameController: runs one play-through of a level and strings them together.
+//
+// Road of a level: Init asks the level manager for level `level` (1-based,
+// persisted) → LevelLoaded hooks Victory to the last chunk's exit door,
+// queues every exit door in chunk order, resets the player, snaps the camera
+// and rebuilds the HUD → Home → the first press not over UI → Playing →
+// kills are charged to the first unopened door → Victory (the last door
+// closed behind the player: level + 1) or Defeat (health reached 0) → the
+// end screen after 1 s of unscaled time → ReloadGame → Init.
+//
+// Every frame it also pushes its four tuning values (tagged for the tweak
+// console) to the player and to the 2D gravity, so they always win over
+// values set on the player directly.
+//
+// A singleton with the default settings. Its creation step replaces the
+// base's and does not call it: the instance registers on the first access
+// to Instance(), by the singleton's lookup. Main thread only.
+
+#include <deque>
+
+#include "engine/core/Event.h"
+#include "engine/math/Vector.h"
+#include "engine/render/ParticleEffect.h"
+#include "game/GameState.h"
+#include "tools/core/Singleton.h"
+#include "tools/persistence/SingleProperties.h"
+
+class PlayerController;
+class TolmLevel;
+class Door;
+class EnemyController;
+
+class GameController : public PellkinTools::Core::DesignPatterns::Singleton<GameController> {
+    TOLM_CLASS(GameController, PellkinTools::Core::DesignPatterns::Singleton<GameController>)
+public:
+    // The 1-based number of the current level, stored under "level".
+    PellkinTools::PrefsProperty::Int level{"level", 1};
+    GameState gameState = GameState::None;
+    // The scene's player (authored).
+    engine::Ref<PlayerController> player;
+    // Spawned at the player's main body on victory, under the level; none:
+    // no confetti.
+    engine::Ref<engine::ParticleEffect> confettiFXTemplate;
+    // Kills counted since the level was (re)loaded.
+    int killCount = 0;
+
+    // Raised when play starts (Home → Playing). Class-wide: subscribers need
+    // no instance. Handlers run in subscription order.
+    static inline engine::Event<> OnLevelStarted;
+    // Raised for every counted kill, after killCount has grown.
+    static inline engine::Event<> OnEnemyKilled;
+
+    // Exit doors of the current level not yet opened, in chunk order.
+    std::deque<engine::Ref<Door>> levelDoors;
+
+    // Tuning mirrors of the player's fields and of the vertical 2D gravity
+    // (m/s²); edited live through the tweak console.
+    float firstShootForce = 0;
+    float shootForce = 0;
+    engine::Vector2 maxSpeed;
+    float yGravity = 0;
+
+    // Counts one kill: killCount + 1, OnEnemyKilled, then charges it to the
+    // head of levelDoors (removing the head when that kill opened it). The
+    // enemy is not used. Constant time plus the handlers.
+    void EnemyKilled(EnemyController* enemy);
+    // Ends the level as lost: analytics failure, Defeat, the lose screen
+    // after 1 s of unscaled time, a failure haptic. Looks at no state.
+    void Defeat();
+    // Loads the current level number again (the previous level unloads).
+    void ReloadGame();
+
+    // The level being played; none before the first load finishes.
+    TolmLevel* CurrentLevel() const;
+
+protected:
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void Update() override;
+
+private:
+    engine::Ref<TolmLevel> currentLevel;
+
+    void Init();
+    void LevelLoaded();
+    void ParseLevelDoors();
+    void StartPlaying();
+    void LevelStarted();
+    void HandleDoorsKillCount();
+    void Victory();
+    void LevelComplete();
+    void LevelFailed();
+    void CheckNimbelChanges();
+};

@@ -1,0 +1,268 @@
+// The shipped game, headless, through the real content: the main scene, its
+// first level, pressing to start, climbing by recoil, winning, the stored
+// level number, and the reload through the end screen's button.
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/content/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/InputEvent.h"
+#include "engine/math/Vector.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/scene/SceneList.h"
+#include "engine/services/EventFile.h"
+#include "engine/services/Haptics.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiGroup.h"
+#include "game/GameController.h"
+#include "level/Door.h"
+#include "level/EnemyController.h"
+#include "level/EnemySpawner.h"
+#include "level/LevelChunk.h"
+#include "level/TolmLevel.h"
+#include "player/PlayerController.h"
+#include "publisher/SDKSetup.h"
+#include "tests/engine/ui/UiFixture.h"
+#include "tools/levels/LevelManager.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+using engine::InputEvent;
+using engine::InputEventType;
+using engine::Vector2;
+
+class GameSceneTest : public ui_test::UiFixture {
+protected:
+    GameSceneTest() : m_root(engine::Resources::Root()) {
+        Pellkin::VorloSDK::SDKSetup::Reset();
+        engine::Resources::Root(TOLM_SOURCE_DIR "/content");
+        engine::Resources::Clear();
+        engine::PhysicsWorld::Of(World()).Apply(engine::PhysicsSettings::FromContent());
+        {
+            engine::LogCapture quiet;
+            Pellkin::VorloSDK::SDKSetup::SetupSDK();
+        }
+        m_scene = &engine::SceneList::LoadFirstScene(World());
+    }
+    ~GameSceneTest() override {
+        engine::Time::TimeScale(1);
+        Pellkin::VorloSDK::SDKSetup::Reset();
+        engine::Resources::Root(m_root);
+        engine::Resources::Clear();
+    }
+
+    GameController& Game() { return *World().FindFirst<GameController>(); }
+    PlayerController& Player() { return *Game().player; }
+    // An object of the main scene by its path from a root ("HUD/TopBar").
+    // The singletons' objects live in the keep-alive scene.
+    engine::SceneObject& Find(const std::string& path) {
+        const std::string rootName = path.substr(0, path.find('/'));
+        engine::SceneObject* found = nullptr;
+        std::vector<engine::SceneObject*> roots = m_scene->Roots();
+        roots.push_back(&World().FindFirst<UIManager>()->Host());
+        for (engine::SceneObject* root : roots) {
+            if (root->Name() != rootName) continue;
+            if (rootName.size() == path.size()) {
+                found = root;
+            } else if (engine::Transform* t = root->GetTransform().Find(path.substr(rootName.size() + 1))) {
+                found = &t->Host();
+            }
+        }
+        EXPECT_NE(found, nullptr) << path;
+        if (!found) throw std::runtime_error("no object " + path);
+        return *found;
+    }
+    std::string Text(const std::string& path) { return Find(path).Get<engine::TextLabel>()->text; }
+
+    void Down(Vector2 at) { At(engine::Time::FrameCount() + 1, InputEvent::Mouse(InputEventType::MouseDown, at)); }
+    void Up(Vector2 at) { At(engine::Time::FrameCount() + 1, InputEvent::Mouse(InputEventType::MouseUp, at)); }
+    void Press(Vector2 at) {
+        Down(at);
+        Frames(1);
+        Up(at);
+        Frames(1);
+    }
+    // The screen point straight below the player's shoulder: holding it
+    // fires downwards, so the recoil lifts the body.
+    Vector2 BelowPlayer() {
+        const engine::Vector3 s = engine::Camera::Main()->WorldToScreen(Player().upperArm->Position());
+        return {s.x, 40};
+    }
+    std::vector<std::string> Progression() {
+        std::vector<std::string> out;
+        for (const auto& e : engine::services::ReadEventFile(DataDir() / "analytics" / "events.jsonl").events)
+            if (e.value("event", "") == "progression")
+                out.push_back(e.value("status", "") + " " + e.value("level", ""));
+        return out;
+    }
+
+    engine::Scene* m_scene = nullptr;
+
+private:
+    std::filesystem::path m_root;
+};
+
+TEST_F(GameSceneTest, FirstLaunchLoadsTheFirstLevelWithTheOnboardingHint) {
+    EXPECT_EQ(m_scene->Name(), "Main");
+    EXPECT_EQ(m_scene->BuildIndex(), 0);
+    Frames(2);
+    auto* manager = PellkinTools::LevelManager::LevelManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->ActiveLevelData(), nullptr);
+    EXPECT_EQ(manager->ActiveLevelData()->Id(), "Level01");
+    EXPECT_EQ(Game().gameState, GameState::Home);
+    EXPECT_EQ(Game().level.Value(), 1);
+    EXPECT_EQ(Text("HUD/TopBar/LevelLabel"), "Level 1");
+    EXPECT_EQ(Text("HUD/TopBar/Progress/Current/Text"), "1");
+    EXPECT_EQ(Text("HUD/TopBar/Progress/Next/Text"), "2");
+    EXPECT_TRUE(Find("HUD/Onboarding").ActiveInHierarchy());
+    // One marker per door on the bar; the player hangs still at the spawn.
+    EXPECT_EQ(Find("HUD/TopBar/Progress/Fill").GetTransform().Children().size(), 1u);
+    EXPECT_TRUE(Player().mainBody->isKinematic);
+}
+
+TEST_F(GameSceneTest, APressOnTheHudDoesNotStartPlayTheNextOneElsewhereDoes) {
+    Frames(2);
+    Press({270, 960 - 108});  // on the progress bar
+    EXPECT_EQ(Game().gameState, GameState::Home);
+    Press({270, 300});
+    EXPECT_EQ(Game().gameState, GameState::Playing);
+    EXPECT_FALSE(Player().mainBody->isKinematic);
+    EXPECT_EQ(Progression(), std::vector<std::string>{"Start Level_0001"});
+}
+
+TEST_F(GameSceneTest, F3ShowsAndHidesTheFrameTimeDisplay) {
+    Frames(2);
+    ASSERT_FALSE(Find("FPS").ActiveSelf());
+    for (bool shown : {true, false}) {
+        At(engine::Time::FrameCount() + 1, InputEvent::KeyEvent(InputEventType::KeyDown, engine::Key::F3));
+        At(engine::Time::FrameCount() + 2, InputEvent::KeyEvent(InputEventType::KeyUp, engine::Key::F3));
+        Frames(2);
+        EXPECT_EQ(Find("FPS").ActiveSelf(), shown);
+    }
+}
+
+// Level 1 played the short way: hold fire downwards to climb, and count the
+// enemies that come out as the player's shots would (a counted kill each),
+// until the opened door lets the player through to the top.
+TEST_F(GameSceneTest, ClimbingThroughTheLastDoorWinsAndStoresTheNextLevel) {
+    Frames(2);
+    Down(BelowPlayer());
+    Frames(1);
+    ASSERT_EQ(Game().gameState, GameState::Playing);
+    Door& door = *Game().CurrentLevel()->LastChunk()->exitDoor;
+    int kills = 0;
+    for (int frame = 0; frame < 60 * 40 && Game().gameState == GameState::Playing; ++frame) {
+        for (EnemyController* enemy : World().FindAll<EnemyController>()) {
+            if (enemy->state != EnemyState::Alive) continue;
+            enemy->Killed({0, -1}, true);
+            ++kills;
+        }
+        At(engine::Time::FrameCount() + 1, InputEvent::Mouse(InputEventType::MouseMove, BelowPlayer()));
+        Frames(1);
+    }
+    ASSERT_EQ(Game().gameState, GameState::Victory) << "kills " << kills << ", door needs " << door.neededKillCount
+                                                    << ", player at " << Player().mainBody->Position().y;
+    EXPECT_GE(kills, 4);
+    EXPECT_EQ(Game().level.Value(), 2);
+    EXPECT_EQ(Progression(), (std::vector<std::string>{"Start Level_0001", "Complete Level_0001"}));
+    // The player keeps firing after the win, so the success is not the last request.
+    bool success = false;
+    for (const auto& r : engine::services::Haptics::Current().Requests())
+        success = success || r.kind == engine::services::HapticKind::Success;
+    EXPECT_TRUE(success);
+
+    Up(BelowPlayer());
+    Seconds(1.6);
+    EXPECT_GT(Find("HUD/WinScreen").Get<engine::UiGroup>()->alpha, 0.9f);
+    Find("HUD/WinScreen/NextButton").Get<engine::Button>()->Click();
+    Seconds(1.5);
+    EXPECT_EQ(PellkinTools::LevelManager::LevelManager::Instance()->ActiveLevelData()->Id(), "Level02");
+    EXPECT_EQ(Game().gameState, GameState::Home);
+    EXPECT_EQ(Text("HUD/TopBar/LevelLabel"), "Level 2");
+    EXPECT_FALSE(Find("HUD/Onboarding").ActiveInHierarchy());
+    EXPECT_LT(Find("HUD/WinScreen").Get<engine::UiGroup>()->alpha, 0.01f);
+}
+
+// Ten hits a second apart kill the player (the spawners are off, so that no
+// enemy's hit falls between them); the lose screen's retry runs the
+// transition (which blocks presses while it covers the screen) and loads the
+// same level again.
+TEST_F(GameSceneTest, DyingKeepsTheLevelAndRetryReloadsItThroughTheTransition) {
+    Frames(2);
+    for (EnemySpawner* spawner : World().FindAll<EnemySpawner>()) spawner->Enabled(false);
+    Press({270, 300});
+    ASSERT_EQ(Game().gameState, GameState::Playing);
+    Seconds(1.05);  // past the invulnerability counted from game time 0
+    for (int hit = 0; hit < 10; ++hit) {
+        Player().GetHit(10, {1, 0, 0});
+        Seconds(1.05);
+    }
+    ASSERT_EQ(Game().gameState, GameState::Defeat);
+    EXPECT_EQ(Player().state, PlayerState::Dead);
+    EXPECT_EQ(Game().level.Value(), 1);
+    EXPECT_EQ(Progression(), (std::vector<std::string>{"Start Level_0001", "Fail Level_0001"}));
+    Seconds(0.5);
+    EXPECT_GT(Find("HUD/LoseScreen").Get<engine::UiGroup>()->alpha, 0.9f);
+
+    Find("HUD/LoseScreen/RetryButton").Get<engine::Button>()->Click();
+    Seconds(0.3);
+    EXPECT_TRUE(Find("Transition/Cover").Get<engine::Image>()->raycastTarget);
+    Seconds(1.5);
+    EXPECT_FALSE(Find("Transition/Cover").Get<engine::Image>()->raycastTarget);
+    EXPECT_EQ(PellkinTools::LevelManager::LevelManager::Instance()->ActiveLevelData()->Id(), "Level01");
+    EXPECT_EQ(Game().gameState, GameState::Home);
+    EXPECT_EQ(Player().state, PlayerState::Alive);
+    EXPECT_EQ(Player().health.Value(), 100);
+}
+
+// A shot through the shipped layers and mask: an enemy in the open dies and
+// counts for the door; one behind a wall (enemies fly through walls, shots
+// do not) is untouched.
+TEST_F(GameSceneTest, AShotKillsAnEnemyInTheOpenButNotOneBehindAWall) {
+    struct Case {
+        const char* where;
+        float dx;  // from the shoulder, world units
+        bool killed;
+    };
+    const Case cases[] = {{"in the open", 2.5f, true}, {"inside the right wall", 4.2f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Seconds(0.3);  // the level is in place and the last case's shot has cooled down
+        auto* tmpl = engine::Resources::Load<engine::SceneObject>("templates/Enemy");
+        ASSERT_NE(tmpl, nullptr);
+        const engine::Vector3 shoulder = Player().upperArm->Position();
+        const engine::Vector3 at{shoulder.x + c.dx, shoulder.y, 0.5f};
+        engine::SceneObject* enemy = engine::Spawn(*tmpl, &Game().CurrentLevel()->Host(), at);
+        ASSERT_NE(enemy, nullptr);
+        engine::Ref<EnemyController> controller = enemy->Get<EnemyController>();
+        const int doorNeeds = Game().CurrentLevel()->LastChunk()->exitDoor->neededKillCount;
+        const engine::Vector3 screen = engine::Camera::Main()->WorldToScreen(at);
+        Press({screen.x, screen.y});
+        // The shot fired and its line ends on the enemy or at the wall's face.
+        engine::LineRenderer& line = *Player().shootLine;
+        ASSERT_TRUE(line.Enabled());
+        EXPECT_LT(line.points.at(1).x, c.killed ? at.x : 3.85f);
+        EXPECT_GT(line.points.at(1).x, c.killed ? at.x - 0.5f : 3.7f);
+        EXPECT_EQ(controller == nullptr || controller->state == EnemyState::Dead, c.killed);
+        EXPECT_EQ(Game().killCount, c.killed ? 1 : 0);
+        EXPECT_EQ(Game().CurrentLevel()->LastChunk()->exitDoor->neededKillCount, doorNeeds - (c.killed ? 1 : 0));
+        Game().ReloadGame();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The camera rig and the scene followers: the rig's easing per physics step
+// and its snap, the x follower, the scrolling material on the renderer's
+// own copy only, and the world-scale holder.
+
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "player/CameraSystem.h"
+#include "player/FollowPlayerX.h"
+#include "player/ScrollMaterial.h"
+#include "player/SetLossyScale.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using engine::Vector3;
+
+// Records the rig's position after each physics step (it runs after the
+// rig, whose singleton order comes first).
+class RigProbe : public engine::Component {
+    TOLM_CLASS(RigProbe, engine::Component)
+public:
+    engine::Ref<engine::Transform> rig;
+    std::vector<Vector3> positions;
+
+protected:
+    void PhysicsStep() override { positions.push_back(rig->Position()); }
+};
+TOLM_REFLECT(RigProbe, "test.RigProbe") {}
+
+class FollowersTest : public tolm::testing::TestWorld {};
+
+TEST_F(FollowersTest, RigCoversLerpTimesStepOfTheRemainingDistanceEachPhysicsStep) {
+    struct Case {
+        float lerpValue;
+        float fraction;  // of the remaining distance covered per 0.02 s step
+    };
+    for (const Case c : {Case{0.2f, 0.004f}, Case{60, 1}, Case{500, 1}, Case{0, 0}, Case{-3, 0}}) {
+        SCOPED_TRACE(c.lerpValue);
+        engine::SceneObject& target = Make("Target");
+        target.GetTransform().Position({0, 100, 0.5f});
+        engine::SceneObject& rigObject = Make("Rig");
+        rigObject.GetTransform().Position({0, 0, -10});
+        rigObject.GetTransform().EulerAngles({10, 0, 0});
+        auto* rig = rigObject.Add<CameraSystem>();
+        rig->target = &target.GetTransform();
+        rig->lerpValue = c.lerpValue;
+        auto* probe = Make("Probe").Add<RigProbe>();
+        probe->rig = &rigObject.GetTransform();
+
+        Frames(10);
+        ASSERT_EQ(engine::Time::FixedDeltaTime(), 0.02f);
+        ASSERT_GE(probe->positions.size(), 3u);
+        Vector3 before = probe->positions[0];
+        for (std::size_t i = 1; i < probe->positions.size(); ++i) {
+            const Vector3 after = probe->positions[i];
+            const Vector3 expected = before + (target.GetTransform().Position() - before) * c.fraction;
+            EXPECT_NEAR(after.x, expected.x, 1e-4f);
+            EXPECT_NEAR(after.y, expected.y, 1e-4f);
+            EXPECT_NEAR(after.z, expected.z, 1e-4f);
+            before = after;
+        }
+        EXPECT_NEAR(rigObject.GetTransform().EulerAngles().x, 10, 1e-3f) << "the rotation never changes";
+        RebuildWorld();
+    }
+}
+
+TEST_F(FollowersTest, InitPutsTheRigExactlyOnTheTarget) {
+    engine::SceneObject& target = Make("Target");
+    target.GetTransform().Position({1.25f, 37.5f, 0.5f});
+    auto* rig = Make("Rig").Add<CameraSystem>();
+    rig->target = &target.GetTransform();
+    rig->Init();
+    EXPECT_EQ(rig->HostTransform().Position(), target.GetTransform().Position());
+    EXPECT_EQ(CameraSystem::Instance(), rig);
+}
+
+TEST_F(FollowersTest, FollowPlayerXTakesOnlyTheTargetsWorldX) {
+    engine::SceneObject& parent = Make("Parent");
+    parent.GetTransform().Position({5, 0, 0});
+    engine::SceneObject& target = Make("Target", &parent);
+    target.GetTransform().LocalPosition({-2, 40, 9});
+    engine::SceneObject& wall = Make("Wall");
+    wall.GetTransform().Position({0, 1, 2});
+    wall.Add<FollowPlayerX>()->target = &target.GetTransform();
+    Frames(1);
+    EXPECT_EQ(wall.GetTransform().Position(), Vector3(3, 1, 2));
+}
+
+TEST_F(FollowersTest, ScrollMaterialScrollsOnlyItsRenderersOwnCopy) {
+    auto& shared = World().CreateAsset<engine::Material>("Shared");
+    engine::SceneObject& scrolling = Make("Scrolling");
+    auto* scrolled = scrolling.Add<engine::Renderer>();
+    scrolled->material = &shared;
+    auto* scroll = scrolling.Add<ScrollMaterial>();
+    scroll->scrollSpeed = {0.5f, -2};
+    auto* other = Make("Other").Add<engine::Renderer>();
+    other->material = &shared;
+
+    Frames(30);
+    const float time = engine::Time::GameTime();
+    ASSERT_GT(time, 0.4f);
+    ASSERT_TRUE(scrolled->HasOwnMaterial());
+    const engine::Vector2 offset = scrolled->OwnMaterial().TextureOffset(engine::Material::kBaseMap);
+    EXPECT_NEAR(offset.x, 0.5f * time, 1e-5f);
+    EXPECT_NEAR(offset.y, -2 * time, 1e-5f);
+    EXPECT_EQ(shared.TextureOffset(engine::Material::kBaseMap), engine::Vector2(0, 0));
+    EXPECT_FALSE(other->HasOwnMaterial());
+    EXPECT_EQ(scroll->Renderer(), scrolled);
+}
+
+TEST_F(FollowersTest, SetLossyScaleHoldsTheChosenWorldAxes) {
+    struct Case {
+        const char* what;
+        Vector3 parentScale;  // zero: no parent
+        bool x, y, z;
+        Vector3 targets;
+        Vector3 localScale;
+    };
+    const Case cases[] = {
+            {"all flags false changes nothing", {2, 2, 2}, false, false, false, {7, 7, 7}, {1.5f, 1, 1}},
+            {"y under a parent of 2 gets 0.5; x and z free", {2, 2, 2}, false, true, false, {1, 1, 1}, {1.5f, 0.5f, 1}},
+            {"each axis its own target", {2, 4, 0.5f}, true, true, true, {1, 2, 3}, {0.5f, 0.5f, 6}},
+            {"no parent: the target itself", {0, 0, 0}, true, false, true, {3, 9, 5}, {3, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::SceneObject* parent = nullptr;
+        if (c.parentScale != Vector3::zero) {
+            parent = &Make("Parent");
+            parent->GetTransform().LocalScale(c.parentScale);
+        }
+        engine::SceneObject& o = Make("Held", parent);
+        o.GetTransform().LocalScale({1.5f, 1, 1});
+        auto* s = o.Add<SetLossyScale>();
+        s->scaleX = c.x;
+        s->scaleY = c.y;
+        s->scaleZ = c.z;
+        s->targetX = c.targets.x;
+        s->targetY = c.targets.y;
+        s->targetZ = c.targets.z;
+        Frames(3);
+        const Vector3 local = o.GetTransform().LocalScale();
+        EXPECT_NEAR(local.x, c.localScale.x, 1e-5f);
+        EXPECT_NEAR(local.y, c.localScale.y, 1e-5f);
+        EXPECT_NEAR(local.z, c.localScale.z, 1e-5f);
+        for (const engine::SceneObject* root : TestScene().Roots())
+            EXPECT_NE(root->Name(), "helper") << "the helper is gone after its frame";
+        RebuildWorld();
+    }
+}
+
+}  // namespace

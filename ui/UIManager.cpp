@@ -1,0 +1,158 @@
+#include "ui/UIManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "game/GameController.h"
+#include "level/Door.h"
+#include "level/LevelChunk.h"
+#include "level/TolmLevel.h"
+#include "tools/core/TransformX.h"
+#include "ui/UITransition.h"
+
+namespace {
+// World units below the player spawn where the bar starts.
+constexpr float kBarStartBelowSpawn = 5;
+// Seconds the bar takes to reach a new fill.
+constexpr float kFillDuration = 0.25f;
+// Unscaled seconds between the steps of the reload sequence.
+constexpr float kReloadStepDelay = 0.1f;
+
+void SetTexts(const std::vector<engine::Ref<engine::TextLabel>>& labels, const std::string& text) {
+    for (const engine::Ref<engine::TextLabel>& label : labels)
+        if (engine::TextLabel* l = label.Get()) l->Text(text);
+}
+
+// The world height of a chunk's exit door; a chunk without a door sits at
+// the bar's start, so its marker shows at the left end.
+float DoorY(const LevelChunk* chunk, float fallback) {
+    const Door* door = chunk ? chunk->exitDoor.Get() : nullptr;
+    return door ? door->HostTransform().Position().y : fallback;
+}
+}  // namespace
+
+void UIManager::OnCreate() {
+    Singleton::OnCreate();
+    if (auto* lose = loseScreenDisplay.Get()) lose->Host().SetActive(true);
+    if (auto* win = winScreenDisplay.Get()) win->Host().SetActive(true);
+    GameController::OnLevelStarted.Add(this, &UIManager::GameController_OnLevelStarted);
+    GameController::OnEnemyKilled.Add(this, &UIManager::GameController_OnEnemyKilled);
+}
+
+void UIManager::OnDestroy() {
+    GameController::OnLevelStarted.Remove(this, &UIManager::GameController_OnLevelStarted);
+    GameController::OnEnemyKilled.Remove(this, &UIManager::GameController_OnEnemyKilled);
+    Singleton::OnDestroy();
+}
+
+void UIManager::Init(int level, TolmLevel* currentLevel) {
+    if (auto* lose = loseScreenDisplay.Get()) lose->SetToStartValue();
+    if (auto* win = winScreenDisplay.Get()) win->SetToStartValue();
+    if (auto* onboarding = onboardingHide.Get()) onboarding->Host().SetActive(level == 1);
+
+    SetTexts(levelTexts, "Level " + std::to_string(level));
+    SetTexts(levelIndexTexts, std::to_string(level));
+    SetTexts(nextLevelIndexTexts, std::to_string(level + 1));
+
+    if (currentLevel) PlaceDoorMarkers(*currentLevel);
+}
+
+void UIManager::PlaceDoorMarkers(TolmLevel& currentLevel) {
+    engine::Image* bar = levelProgressBar.Get();
+    if (bar) PellkinTools::Core::Extensions::TransformX::SafeDestroyChildren(bar->HostTransform(), false);
+
+    const engine::Transform* spawn = currentLevel.playerSpawn.Get();
+    startY = (spawn ? spawn->Position().y : currentLevel.HostTransform().Position().y) - kBarStartBelowSpawn;
+    const float endY = DoorY(currentLevel.LastChunk(), startY);
+    levelLength = endY - startY;
+
+    const engine::UiRect* barRect = bar ? bar->Host().Get<engine::UiRect>() : nullptr;
+    const float w = barRect ? barRect->LocalRect().width : 0;
+
+    const std::size_t n = currentLevel.chunks.size();
+    doorsUIPercent.assign(n, 0);
+    doorsKillCount.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const LevelChunk* chunk = currentLevel.chunks[i].Get();
+        // A level whose last door is at (or below) the bar's start has no
+        // length to divide by: every marker then sits at the bar's start.
+        doorsUIPercent[i] =
+                levelLength != 0 ? (DoorY(chunk, startY) - startY) / levelLength * maxProgressBarFillAmount : 0;
+        const Door* door = chunk ? chunk->exitDoor.Get() : nullptr;
+        doorsKillCount[i] = (door ? door->neededKillCount : 0) + (i > 0 ? doorsKillCount[i - 1] : 0);
+    }
+
+    fillTween.Kill();
+    if (bar) bar->FillAmount(0);
+
+    const engine::UiRect* marker = doorMarkerTemplate.Get();
+    if (!bar || !marker) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (engine::UiRect* copy = engine::World::Current().Spawn(*marker, &bar->Host()))
+            copy->AnchoredPosition(engine::Vector2(w * doorsUIPercent[i], 0));
+    }
+}
+
+void UIManager::GameController_OnEnemyKilled() {
+    GameController* game = GameController::Instance();
+    engine::Image* bar = levelProgressBar.Get();
+    if (!game || !bar) return;
+    const int k = game->killCount;
+    const auto found = std::find_if(doorsKillCount.begin(), doorsKillCount.end(), [k](int need) { return k <= need; });
+    if (found == doorsKillCount.end()) return;
+    const std::size_t i = static_cast<std::size_t>(found - doorsKillCount.begin());
+    const int lowKills = i > 0 ? doorsKillCount[i - 1] : 0;
+    const float lowFill = i > 0 ? doorsUIPercent[i - 1] : 0;
+    const int span = doorsKillCount[i] - lowKills;
+    const float t = span != 0 ? std::clamp(static_cast<float>(k - lowKills) / static_cast<float>(span), 0.0f, 1.0f) : 0;
+    const float fill = lowFill + (doorsUIPercent[i] - lowFill) * t;
+
+    fillTween.Kill();
+    fillTween = engine::Tweens::Current().FillAmount(*bar, fill, kFillDuration);
+}
+
+void UIManager::GameController_OnLevelStarted() {
+    if (auto* onboarding = onboardingHide.Get()) onboarding->Play(true, true);
+}
+
+void UIManager::DisplayWinScreen() {
+    if (auto* win = winScreenDisplay.Get()) win->Play(true, true);
+}
+
+void UIManager::DisplayLoseScreen() {
+    if (auto* lose = loseScreenDisplay.Get()) lose->Play(true, true);
+}
+
+void UIManager::RetryClicked() { ReloadGame(); }
+void UIManager::NextClicked() { ReloadGame(); }
+
+void UIManager::ReloadGame() {
+    UITransition::TransitionIn([] {
+        engine::Tweens::Current().DelayedCall(
+                kReloadStepDelay,
+                [] {
+                    if (GameController* game = GameController::Instance()) game->ReloadGame();
+                    engine::Tweens::Current().DelayedCall(
+                            kReloadStepDelay, [] { UITransition::TransitionOut({}); }, true);
+                },
+                true);
+    });
+}
+
+TOLM_REFLECT(UIManager, "UIManager") {
+    t.Field<&UIManager::onboardingHide>("onboardingHide");
+    t.Field<&UIManager::loseScreenDisplay>("loseScreenDisplay");
+    t.Field<&UIManager::winScreenDisplay>("winScreenDisplay");
+    t.Field<&UIManager::levelProgressBar>("levelProgressBar");
+    t.Field<&UIManager::maxProgressBarFillAmount>("maxProgressBarFillAmount");
+    t.Field<&UIManager::doorMarkerTemplate>("doorMarkerTemplate");
+    t.Field<&UIManager::levelTexts>("levelTexts");
+    t.Field<&UIManager::levelIndexTexts>("levelIndexTexts");
+    t.Field<&UIManager::nextLevelIndexTexts>("nextLevelIndexTexts");
+    t.Field<&UIManager::doorsUIPercent>("doorsUIPercent");
+    t.Field<&UIManager::doorsKillCount>("doorsKillCount");
+    t.Method("RetryClicked", &UIManager::RetryClicked);
+    t.Method("NextClicked", &UIManager::NextClicked);
+}
