@@ -265,4 +265,42 @@ TEST_F(GameSceneTest, AShotKillsAnEnemyInTheOpenButNotOneBehindAWall) {
     }
 }
 
+// The shipped sequence as a player meets it: level 1 is one chunk with one
+// spawner; from there the chunks, the kills and the spawners never go down,
+// up to five chunks or more; after the twelfth level the tail loops.
+TEST_F(GameSceneTest, TheShippedLevelsRiseInLengthKillsAndSpawners) {
+    Frames(2);
+    struct Shape {
+        std::size_t chunks = 0;
+        int kills = 0, spawners = 0;
+    };
+    std::vector<Shape> shapes;
+    std::vector<std::string> ids;
+    for (int number = 1; number <= 13; ++number) {
+        Game().level.Value(number);
+        Game().ReloadGame();
+        Frames(1);
+        TolmLevel& level = *Game().CurrentLevel();
+        Shape shape;
+        shape.chunks = level.chunks.size();
+        for (const auto& chunk : level.chunks) {
+            shape.kills += chunk->exitDoor->neededKillCount;
+            shape.spawners += static_cast<int>(chunk->EnemySpawners().size());
+        }
+        shapes.push_back(shape);
+        ids.push_back(PellkinTools::LevelManager::LevelManager::Instance()->ActiveLevelData()->Id());
+    }
+    EXPECT_EQ(shapes[0].chunks, 1u);
+    EXPECT_EQ(shapes[0].spawners, 1);
+    EXPECT_GE(shapes[11].chunks, 5u);
+    for (std::size_t i = 1; i < 12; ++i) {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_GE(shapes[i].chunks, shapes[i - 1].chunks);
+        EXPECT_GT(shapes[i].kills, shapes[i - 1].kills);
+        EXPECT_GE(shapes[i].spawners, shapes[i - 1].spawners);
+    }
+    EXPECT_EQ(ids[11], "Level12");
+    EXPECT_EQ(ids[12], "Level05");  // the loop's first level
+}
+
 }  // namespace
