@@ -59,7 +59,8 @@ int EventsCommand::Run() {
         }
         for (const auto& event : read.events) {
             std::string ts = event.contains("ts") && event["ts"].is_string() ? event["ts"].get<std::string>() : "";
-            std::string text = m_json ? event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) : engine::services::DescribeEvent(service.name, event);
+            std::string text = m_json ? event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                                      : engine::services::DescribeEvent(service.name, event);
             lines.push_back({std::move(ts), lines.size(), std::move(text)});
         }
     }

@@ -23,9 +23,12 @@ std::string FloatText(float value) {
 
 std::string ValueText(const StoredSettings::Entry& entry) {
     switch (entry.kind) {
-        case SettingKind::Int: return std::to_string(entry.intValue);
-        case SettingKind::Float: return FloatText(entry.floatValue);
-        case SettingKind::String: return entry.stringValue;
+    case SettingKind::Int:
+        return std::to_string(entry.intValue);
+    case SettingKind::Float:
+        return FloatText(entry.floatValue);
+    case SettingKind::String:
+        return entry.stringValue;
     }
     return {};
 }
@@ -35,11 +38,20 @@ std::string Escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -63,8 +75,7 @@ PrefsCommand::PrefsCommand(CLI::App& tolm) {
     m_prefs->require_subcommand(1);
 
     // Options after the action (`get KEY --data-dir D`) still reach prefs.
-    m_list = m_prefs->add_subcommand("list", "Print every key: key, kind and value, tab-separated")
-                     ->fallthrough();
+    m_list = m_prefs->add_subcommand("list", "Print every key: key, kind and value, tab-separated")->fallthrough();
     m_get = m_prefs->add_subcommand("get", "Print a key's value")->fallthrough();
     m_get->add_option("KEY", m_key, "The key")->required();
     m_set = m_prefs->add_subcommand("set", "Write a key as an int, a float or a string")->fallthrough();

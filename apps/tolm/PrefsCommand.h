@@ -12,7 +12,6 @@
 // not be opened on disk or refused the write.
 
 #include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <string>
 

@@ -78,31 +78,31 @@ int main(int argc, char** argv) {
     std::string resolution;
     cli.add_option("--resolution", resolution,
                    "Window (or headless screen) size in pixels, WIDTHxHEIGHT (default 540x960)")
-        ->check([](const std::string& v) {
-            engine::AppOptions scratch;
-            return ParseResolution(v, scratch);
-        });
+            ->check([](const std::string& v) {
+                engine::AppOptions scratch;
+                return ParseResolution(v, scratch);
+            });
     cli.add_flag("--fullscreen", options.fullScreen, "Fill the display");
     cli.add_option("--screenshot", options.screenshotFile,
                    "Save frame --screenshot-frame as a PNG (opaque, right way up) and, without --frames or "
                    "--seconds, stop there");
     auto* shotFrame = cli.add_option("--screenshot-frame", options.screenshotFrame,
                                      "The frame --screenshot saves (default: the last of --frames, else 1)")
-                          ->check(CLI::PositiveNumber);
+                              ->check(CLI::PositiveNumber);
     cli.add_option("--input", options.inputFile, "Replay the input timeline FILE (as --record writes)")
-        ->check(CLI::ExistingFile);
+            ->check(CLI::ExistingFile);
     cli.add_option("--record", options.recordFile, "Write this run's input to FILE as an input timeline");
     std::string sandbox;
     cli.add_option("--sandbox", sandbox, "Run the sandbox scene NAME instead of the game ('list' lists them)");
     cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--seconds", options.seconds, "Stop after S seconds of unscaled time")
-        ->check(CLI::NonNegativeNumber);
+            ->check(CLI::NonNegativeNumber);
     auto* seedOption = cli.add_option("--seed", seed, "Seed the engine-wide random generator");
     std::string dataDir;
     cli.add_option("--data-dir", dataDir, "Keep settings and saves in DIR instead of ~/.local/share/tolm");
     std::string contentDir;
     cli.add_option("--content", contentDir, "Load the game's content from DIR instead of the installed content/")
-        ->check(CLI::ExistingDirectory);
+            ->check(CLI::ExistingDirectory);
     PrefsCommand prefs(cli);
     EventsCommand events(cli);
     std::string checkContent;

@@ -107,6 +107,6 @@ BENCHMARK(BM_FirstFrameWindowed)
         ->Repetitions(7)
         ->ReportAggregatesOnly(true);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -109,7 +109,9 @@ void BM_AppendLine(benchmark::State& state) {
             R"({"ts":"2026-12-23T11:21:01.123Z","id":"0f8e3c2a-5b1d-4e7f-9a6c-3d2b1e0f4a5c","event":"progression",)"
             R"("status":"Complete","level":"Level_0007","score":0})"
             "\n";
-    tolm::bench::TimeEach(state, kReports, "a report could not be recorded", "slow_reports", [&](int) { return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()); });
+    tolm::bench::TimeEach(state, kReports, "a report could not be recorded", "slow_reports", [&](int) {
+        return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    });
     ::close(fd);
 }
 BENCHMARK(BM_AppendLine)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);

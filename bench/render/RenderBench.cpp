@@ -317,6 +317,6 @@ BENCHMARK(BM_HandGlSubmit)
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

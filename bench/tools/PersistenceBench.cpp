@@ -24,7 +24,6 @@
 
 namespace persistence_bench {
 
-
 constexpr int kOtherKeys = 40;
 constexpr int kWrites = 5000;
 
@@ -39,9 +38,7 @@ public:
         store.SetInt("level", 3);
         store.Checkpoint();
     }
-    ~SharedStore() {
-        engine::StoredSettings::CloseShared();
-    }
+    ~SharedStore() { engine::StoredSettings::CloseShared(); }
     bool Ok() const { return !m_directory.Path().empty() && engine::StoredSettings::Shared().Persistent(); }
 
 private:

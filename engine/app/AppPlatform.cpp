@@ -31,7 +31,7 @@ std::string ScreenshotName(std::int64_t frame) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     return std::string("tolm-") + stamp + "-f" + std::to_string(frame) + ".png";
 }
-} // namespace
+}  // namespace
 
 // Takes part in the frame right after the input step: quit, F12, the
 // screenshot frame.
@@ -132,7 +132,7 @@ bool AppPlatform::Open(std::string* error) {
         m_world.Rendering(true);
     }
     if (timeline) {
-        timeline->screen.reset(); // already chosen above (a window reports its own)
+        timeline->screen.reset();  // already chosen above (a window reports its own)
         Replay(input, std::move(*timeline));
     }
     if (!m_options.recordFile.empty()) m_recorder = std::make_unique<InputRecorder>(input);
@@ -155,4 +155,4 @@ bool AppPlatform::Finish(std::string* error) {
     return Files::WriteTextAtomic(m_options.recordFile, text, error);
 }
 
-} // namespace engine
+}  // namespace engine

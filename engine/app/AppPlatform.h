@@ -53,4 +53,4 @@ private:
     std::unique_ptr<Hooks> m_hooks;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -22,9 +22,9 @@ namespace engine {
 class AppPlatform;
 
 struct AppOptions {
-    bool headless = true;      // no window and no drawing
-    bool offscreen = false;    // with headless false: draw through SDL's offscreen driver
-    int width = 540;           // the window's (or the headless screen's) size in pixels
+    bool headless = true;    // no window and no drawing
+    bool offscreen = false;  // with headless false: draw through SDL's offscreen driver
+    int width = 540;         // the window's (or the headless screen's) size in pixels
     int height = 960;
     bool fullScreen = false;
     std::int64_t frames = -1;  // stop after this many frames (−1: no limit)

@@ -9,7 +9,7 @@ std::vector<SandboxScene>& Registry() {
     static std::vector<SandboxScene> scenes;
     return scenes;
 }
-} // namespace
+}  // namespace
 
 void Sandbox::Register(const SandboxScene& scene) { Registry().push_back(scene); }
 
@@ -35,4 +35,4 @@ bool Sandbox::Load(World& world, std::string_view name) {
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

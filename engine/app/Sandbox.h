@@ -39,9 +39,9 @@ namespace detail {
 struct SandboxRegistrar {
     explicit SandboxRegistrar(const SandboxScene& scene) { Sandbox::Register(scene); }
 };
-} // namespace detail
+}  // namespace detail
 
-} // namespace engine
+}  // namespace engine
 
 #define TOLM_SANDBOX_SCENE(Name, Summary)                                                                              \
     static void TOLM_CAT(tolm_sandbox_, Name)(::engine::World & world);                                                \

@@ -8,7 +8,7 @@ const std::string kNoText;
 const ScreenInfo kNoScreen;
 
 const ScreenInfo& ScreenOf(const InputSystem* s) { return s ? s->GetScreen() : kNoScreen; }
-} // namespace
+}  // namespace
 
 bool Input::PointerWentDown() {
     const InputSystem* s = InputSystem::Current();
@@ -105,4 +105,4 @@ Event<int, int>& Screen::OnResolutionChanged() {
     return InputSystem::Of(World::Current()).OnResolutionChanged();
 }
 
-} // namespace engine
+}  // namespace engine

@@ -26,17 +26,17 @@
 namespace engine {
 
 enum class FingerPhase : std::uint8_t {
-    Began,      // went down this frame
-    Moved,      // down, and moved since last frame
-    Stationary, // down, and did not move
-    Ended,      // lifted this frame; gone from the list next frame
-    Cancelled,  // taken away by the platform this frame; gone next frame
+    Began,       // went down this frame
+    Moved,       // down, and moved since last frame
+    Stationary,  // down, and did not move
+    Ended,       // lifted this frame; gone from the list next frame
+    Cancelled,   // taken away by the platform this frame; gone next frame
 };
 
 struct Touch {
     int fingerId = 0;
-    Vector2 position; // pixels, origin bottom-left
-    Vector2 delta;    // position minus last frame's (zero in the frame it began)
+    Vector2 position;  // pixels, origin bottom-left
+    Vector2 delta;     // position minus last frame's (zero in the frame it began)
     FingerPhase phase = FingerPhase::Began;
 };
 
@@ -104,4 +104,4 @@ public:
     static Event<int, int>& OnResolutionChanged();
 };
 
-} // namespace engine
+}  // namespace engine

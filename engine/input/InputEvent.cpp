@@ -9,7 +9,7 @@ constexpr std::array<std::string_view, 13> kTypeNames = {
         "touchCancel", "keyDown", "keyUp",     "text",  "resize",    "quit",
 };
 static_assert(kTypeNames.size() == static_cast<std::size_t>(InputEventType::Quit) + 1);
-} // namespace
+}  // namespace
 
 std::string_view InputEventTypeName(InputEventType type) {
     auto i = static_cast<std::size_t>(type);
@@ -45,4 +45,4 @@ InputEvent InputEvent::KeyEvent(InputEventType type, Key key) {
     return e;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -18,19 +18,19 @@
 namespace engine {
 
 enum class InputEventType : std::uint8_t {
-    MouseDown,   // button, position
-    MouseUp,     // button, position
-    MouseMove,   // position
-    Wheel,       // amount (x right, y away from the user)
-    TouchDown,   // finger, position
-    TouchMove,   // finger, position
-    TouchUp,     // finger, position
-    TouchCancel, // finger (the platform took the touch away: focus lost, gesture)
-    KeyDown,     // key (repeats are not events)
-    KeyUp,       // key
-    Text,        // text (UTF-8, as typed)
-    Resize,      // width, height (drawable pixels)
-    Quit,        // the user closed the window
+    MouseDown,    // button, position
+    MouseUp,      // button, position
+    MouseMove,    // position
+    Wheel,        // amount (x right, y away from the user)
+    TouchDown,    // finger, position
+    TouchMove,    // finger, position
+    TouchUp,      // finger, position
+    TouchCancel,  // finger (the platform took the touch away: focus lost, gesture)
+    KeyDown,      // key (repeats are not events)
+    KeyUp,        // key
+    Text,         // text (UTF-8, as typed)
+    Resize,       // width, height (drawable pixels)
+    Quit,         // the user closed the window
 };
 
 // "mouseDown", "touchMove", ...: the names input timelines use.
@@ -39,8 +39,8 @@ std::optional<InputEventType> InputEventTypeFromName(std::string_view name);
 
 struct InputEvent {
     InputEventType type = InputEventType::MouseMove;
-    int button = 0; // 0 left (the primary pointer), 1 right, 2 middle
-    int finger = 0; // small ids: 0 for the first finger down, then the lowest free one
+    int button = 0;  // 0 left (the primary pointer), 1 right, 2 middle
+    int finger = 0;  // small ids: 0 for the first finger down, then the lowest free one
     Vector2 position;
     Vector2 amount;
     Key key = Key::Unknown;
@@ -52,4 +52,4 @@ struct InputEvent {
     static InputEvent KeyEvent(InputEventType type, Key key);
 };
 
-} // namespace engine
+}  // namespace engine

@@ -13,7 +13,7 @@ std::vector<std::pair<const World*, InputSystem*>>& Instances() {
     static std::vector<std::pair<const World*, InputSystem*>> all;
     return all;
 }
-} // namespace
+}  // namespace
 
 InputSystem& InputSystem::Of(World& world) {
     if (InputSystem* found = Find(world)) return *found;
@@ -289,4 +289,4 @@ int InputSystem::LowestFreeFinger() const {
 
 Vector2 InputSystem::PointerPosition() const { return m_pointerPosition; }
 
-} // namespace engine
+}  // namespace engine

@@ -145,16 +145,16 @@ private:
     std::function<void(bool)> m_cursorHandler;
     bool m_cursorLocked = false;
 
-    int m_pressing = 0; // mouse button 0 (1) + fingers not from the mouse
+    int m_pressing = 0;  // mouse button 0 (1) + fingers not from the mouse
     bool m_pointerDown = false, m_pointerHeld = false, m_pointerUp = false;
     std::bitset<kMouseButtons> m_mouseHeld, m_mouseDownNow, m_mouseUpNow;
     Vector2 m_mousePosition, m_wheel, m_pointerPosition;
-    int m_mouseFinger = -1; // the finger reporting mouse button 0, or −1
+    int m_mouseFinger = -1;  // the finger reporting mouse button 0, or −1
     std::vector<Finger> m_fingers;
-    std::vector<Touch> m_touches; // m_fingers' touches, in the same order
+    std::vector<Touch> m_touches;  // m_fingers' touches, in the same order
     std::bitset<kKeyCount> m_keysHeld, m_keysPressed, m_keysReleased;
     std::string m_text;
     bool m_quit = false;
 };
 
-} // namespace engine
+}  // namespace engine

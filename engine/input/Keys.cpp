@@ -9,7 +9,7 @@ constexpr std::array<std::string_view, kKeyCount> kNames = {
         TOLM_KEY_LIST(TOLM_KEY_NAME)
 #undef TOLM_KEY_NAME
 };
-} // namespace
+}  // namespace
 
 std::string_view KeyName(Key key) {
     auto i = static_cast<std::size_t>(key);
@@ -22,4 +22,4 @@ std::optional<Key> KeyFromName(std::string_view name) {
     return std::nullopt;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -13,9 +13,10 @@ namespace engine {
 #define TOLM_KEY_LIST(X)                                                                                               \
     X(Unknown)                                                                                                         \
     X(A)                                                                                                               \
-    X(B) X(C) X(D) X(E) X(F) X(G) X(H) X(I) X(J) X(K) X(L) X(M) X(N) X(O) X(P) X(Q) X(R) X(S) X(T) X(U) X(V) X(W) X(X) \
-            X(Y) X(Z) X(Num0) X(Num1) X(Num2) X(Num3) X(Num4) X(Num5) X(Num6) X(Num7) X(Num8) X(Num9) X(Space)         \
-                    X(Enter) X(Escape) X(Backspace) X(Tab) X(Left) X(Right) X(Up) X(Down) X(LeftShift) X(RightShift)   \
+    X(B)                                                                                                               \
+    X(C) X(D) X(E) X(F) X(G) X(H) X(I) X(J) X(K) X(L) X(M) X(N) X(O) X(P) X(Q) X(R) X(S) X(T) X(U) X(V) X(W) X(X) X(Y) \
+            X(Z) X(Num0) X(Num1) X(Num2) X(Num3) X(Num4) X(Num5) X(Num6) X(Num7) X(Num8) X(Num9) X(Space) X(Enter)     \
+                    X(Escape) X(Backspace) X(Tab) X(Left) X(Right) X(Up) X(Down) X(LeftShift) X(RightShift)            \
                             X(LeftControl) X(RightControl) X(LeftAlt) X(RightAlt) X(Delete) X(Insert) X(Home) X(End)   \
                                     X(PageUp) X(PageDown) X(Minus) X(Equals) X(LeftBracket) X(RightBracket)            \
                                             X(Semicolon) X(Quote) X(Comma) X(Period) X(Slash) X(Backslash)             \
@@ -36,4 +37,4 @@ std::string_view KeyName(Key key);
 // The key of a name (exact, case-sensitive), or none.
 std::optional<Key> KeyFromName(std::string_view name);
 
-} // namespace engine
+}  // namespace engine

@@ -121,7 +121,7 @@ bool TouchScreenPresent() {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 SdlInput::SdlInput(InputSystem& system, Take take) : m_system(&system), m_take(take) {}
 
@@ -244,4 +244,4 @@ bool SdlInput::Convert(const SDL_Event& e, std::vector<InputEvent>& out) {
     }
 }
 
-} // namespace engine
+}  // namespace engine

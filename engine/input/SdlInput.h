@@ -22,7 +22,7 @@ class SdlInput final : public InputSource {
 public:
     enum class Take : std::uint8_t {
         Everything,
-        WindowOnly, // quit and resizes only: another source plays the player (--input)
+        WindowOnly,  // quit and resizes only: another source plays the player (--input)
     };
 
     explicit SdlInput(InputSystem& system, Take take = Take::Everything);
@@ -48,4 +48,4 @@ private:
     std::int64_t m_pumps = 0;
 };
 
-} // namespace engine
+}  // namespace engine

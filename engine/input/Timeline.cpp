@@ -191,7 +191,7 @@ Json EventToJson(const TimedEvent& t) {
     return j;
 }
 
-} // namespace
+}  // namespace
 
 std::string Timeline::ToJson() const {
     // One event a line: readable, and two recordings of the same run diff
@@ -281,7 +281,7 @@ void ScriptedInput::Add(std::int64_t frame, const InputEvent& event) {
 
 void ScriptedInput::Pump(std::int64_t frame, std::vector<InputEvent>& out) {
     const auto& events = m_timeline.events;
-    while (m_next < events.size() && events[m_next].frame < frame) ++m_next; // frames already gone
+    while (m_next < events.size() && events[m_next].frame < frame) ++m_next;  // frames already gone
     while (m_next < events.size() && events[m_next].frame == frame) out.push_back(events[m_next++].event);
 }
 
@@ -303,4 +303,4 @@ InputRecorder::InputRecorder(InputSystem& system) : m_timeline(std::make_shared<
     });
 }
 
-} // namespace engine
+}  // namespace engine

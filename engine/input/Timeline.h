@@ -46,7 +46,7 @@ struct TimedEvent {
 struct Timeline {
     std::optional<ScreenInfo> screen;
     bool mouseAsTouch = true;
-    std::vector<TimedEvent> events; // by frame; in order within a frame
+    std::vector<TimedEvent> events;  // by frame; in order within a frame
 
     // Text in the format above.
     std::string ToJson() const;
@@ -91,4 +91,4 @@ private:
     std::shared_ptr<Timeline> m_timeline;
 };
 
-} // namespace engine
+}  // namespace engine

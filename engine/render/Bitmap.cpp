@@ -44,4 +44,4 @@ bool WritePng(const std::filesystem::path& path, const Bitmap& image, bool opaqu
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

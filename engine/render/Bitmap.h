@@ -13,7 +13,7 @@ namespace engine {
 
 struct Bitmap {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels; // width × height × 4, rows bottom-up
+    std::vector<std::uint8_t> pixels;  // width × height × 4, rows bottom-up
 };
 
 // nullopt (with the reason in error) when the file cannot be read or decoded.
@@ -22,4 +22,4 @@ std::optional<Bitmap> ReadPng(const std::filesystem::path& path, std::string* er
 // made opaque when `opaque` is set. False (with the reason) on failure.
 bool WritePng(const std::filesystem::path& path, const Bitmap& image, bool opaque, std::string* error = nullptr);
 
-} // namespace engine
+}  // namespace engine

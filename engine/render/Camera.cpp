@@ -37,7 +37,7 @@ float SafeFar(const Camera& c) {
     return c.farPlane > n + 1e-4f ? c.farPlane : n + 1e-4f;
 }
 float TanHalfFov(const Camera& c) { return std::tan(Clamp(c.fieldOfView, 1e-3f, 179.0f) * 0.5f * kDegToRad); }
-} // namespace
+}  // namespace
 
 Camera* Camera::Main() {
     World* world = World::CurrentOrNull();
@@ -116,4 +116,4 @@ Ray Camera::ScreenRay(const Vector2& screen) const {
     return {onNear, direction};
 }
 
-} // namespace engine
+}  // namespace engine

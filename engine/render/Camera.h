@@ -24,15 +24,15 @@
 namespace engine {
 
 enum class CameraClear : std::uint8_t {
-    Color,     // clear colour and depth
-    DepthOnly, // keep the colour, clear the depth: draw on top of earlier cameras
-    Keep,      // keep both: draw among what earlier cameras drew
+    Color,      // clear colour and depth
+    DepthOnly,  // keep the colour, clear the depth: draw on top of earlier cameras
+    Keep,       // keep both: draw among what earlier cameras drew
 };
 TOLM_ENUM(CameraClear)
 
 struct Ray {
     Vector3 origin;
-    Vector3 direction; // unit length
+    Vector3 direction;  // unit length
     Vector3 At(float distance) const { return origin + direction * distance; }
 };
 
@@ -40,13 +40,13 @@ class Camera : public Component {
     TOLM_CLASS(Camera, Component)
 public:
     bool orthographic = false;
-    float fieldOfView = 60;           // degrees, vertical, perspective only
-    float orthographicHalfHeight = 5; // half the view's height in world units, orthographic only
-    float nearPlane = 0.3f;           // world units in front of the camera, > 0
-    float farPlane = 1000;            // > nearPlane
+    float fieldOfView = 60;            // degrees, vertical, perspective only
+    float orthographicHalfHeight = 5;  // half the view's height in world units, orthographic only
+    float nearPlane = 0.3f;            // world units in front of the camera, > 0
+    float farPlane = 1000;             // > nearPlane
     CameraClear clearMode = CameraClear::Color;
     Color clearColor{0.19f, 0.30f, 0.47f, 1};
-    std::int32_t cullingMask = -1; // every layer
+    std::int32_t cullingMask = -1;  // every layer
     float drawOrder = 0;
     Rect viewport{0, 0, 1, 1};
     bool isMain = false;
@@ -86,4 +86,4 @@ private:
     Vector3 ViewPointAt(const Vector3& screen) const;
 };
 
-} // namespace engine
+}  // namespace engine

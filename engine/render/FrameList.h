@@ -22,12 +22,12 @@ namespace engine {
 struct DrawItem {
     Matrix4x4 model;
     Color color;
-    Vector4 st;                       // texture scale (x, y), then offset (z, w)
-    const Texture* texture = nullptr; // nullptr: plain white
+    Vector4 st;                        // texture scale (x, y), then offset (z, w)
+    const Texture* texture = nullptr;  // nullptr: plain white
     PrimitiveMesh mesh = PrimitiveMesh::Cube;
     MaterialBlend blend = MaterialBlend::Opaque;
     bool lit = true;
-    float depth = 0; // of its origin in front of the camera
+    float depth = 0;  // of its origin in front of the camera
 };
 
 struct LineVertex {
@@ -42,19 +42,19 @@ struct ParticleInstance {
 };
 
 struct ParticleBatch {
-    std::uint32_t first = 0, count = 0; // in FrameList::particles
+    std::uint32_t first = 0, count = 0;  // in FrameList::particles
     MaterialBlend blend = MaterialBlend::Alpha;
 };
 
 struct DirectionalLight {
-    Vector3 direction; // where the light goes, unit length
-    Color color;       // times intensity
+    Vector3 direction;  // where the light goes, unit length
+    Color color;        // times intensity
 };
 
 struct RenderPass {
     Matrix4x4 view, projection, viewProjection;
     Vector3 cameraPosition, cameraRight, cameraUp, cameraForward;
-    int viewport[4] = {0, 0, 0, 0}; // x, y, width, height in pixels
+    int viewport[4] = {0, 0, 0, 0};  // x, y, width, height in pixels
     CameraClear clear = CameraClear::Color;
     Color clearColor;
     Color ambient;
@@ -63,7 +63,7 @@ struct RenderPass {
     // Ranges of FrameList::items: opaque (by mesh, then texture) and then
     // blended (far to near).
     std::uint32_t firstOpaque = 0, opaqueCount = 0, firstBlended = 0, blendedCount = 0;
-    std::uint32_t firstLineVertex = 0, lineVertexCount = 0; // triangles
+    std::uint32_t firstLineVertex = 0, lineVertexCount = 0;  // triangles
     std::uint32_t firstBatch = 0, batchCount = 0;
 };
 
@@ -112,4 +112,4 @@ public:
     bool DrawsPixels() const override { return false; }
 };
 
-} // namespace engine
+}  // namespace engine

@@ -69,7 +69,7 @@ void SetBlend(MaterialBlend blend) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<GlBackend> GlBackend::Create(Window& window, std::string* error) {
     std::unique_ptr<GlBackend> backend(new GlBackend(window));
@@ -468,4 +468,4 @@ bool GlBackend::Capture(const std::filesystem::path& file, std::string* error) {
 
 void GlBackend::Present() { m_window->Present(); }
 
-} // namespace engine
+}  // namespace engine

@@ -15,8 +15,8 @@
 #include <unordered_map>
 
 #include "engine/core/Object.h"
-#include "engine/render/FrameList.h"
 #include "engine/render/Bitmap.h"
+#include "engine/render/FrameList.h"
 
 namespace engine {
 
@@ -77,4 +77,4 @@ private:
     int m_width = 0, m_height = 0;
 };
 
-} // namespace engine
+}  // namespace engine

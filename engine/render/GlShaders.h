@@ -125,4 +125,4 @@ void main() {
 }
 )";
 
-} // namespace engine::gl_shaders
+}  // namespace engine::gl_shaders

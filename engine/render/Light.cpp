@@ -18,4 +18,4 @@ TOLM_REFLECT(Light, "Light") {
 void Light::OnEnable() { RenderSystem::Of(World::Current()).Add(*this); }
 void Light::OnDisable() { RenderSystem::Of(World::Current()).Remove(*this); }
 
-} // namespace engine
+}  // namespace engine

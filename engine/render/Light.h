@@ -23,11 +23,11 @@ public:
 
     LightKind kind = LightKind::Directional;
     Color color = Color::white;
-    float intensity = 1; // ≥ 0, multiplies the colour
+    float intensity = 1;  // ≥ 0, multiplies the colour
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
 };
 
-} // namespace engine
+}  // namespace engine

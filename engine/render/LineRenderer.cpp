@@ -31,4 +31,4 @@ void LineRenderer::Point(int index, const Vector3& position) {
 void LineRenderer::OnEnable() { RenderSystem::Of(World::Current()).Add(*this); }
 void LineRenderer::OnDisable() { RenderSystem::Of(World::Current()).Remove(*this); }
 
-} // namespace engine
+}  // namespace engine

@@ -32,4 +32,4 @@ protected:
     void OnDisable() override;
 };
 
-} // namespace engine
+}  // namespace engine

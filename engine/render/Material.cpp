@@ -26,7 +26,7 @@ TOLM_REFLECT(Material, "Material") {
 
 bool Material::Known(std::string_view property) const {
     if (property == kBaseMap) return true;
-    static std::vector<std::string> reported; // once per name: a typo in a per-frame call
+    static std::vector<std::string> reported;  // once per name: a typo in a per-frame call
     if (std::find(reported.begin(), reported.end(), property) == reported.end()) {
         reported.emplace_back(property);
         Log::Warning("Material '" + std::string(Name()) + "' has no texture property \"" + std::string(property) +
@@ -59,4 +59,4 @@ Texture* Material::BaseMap() const {
     return m_fileMap.Get();
 }
 
-} // namespace engine
+}  // namespace engine

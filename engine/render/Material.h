@@ -22,8 +22,8 @@ namespace engine {
 
 enum class MaterialBlend : std::uint8_t {
     Opaque,
-    Alpha,    // transparent by the colour's alpha, drawn after opaque surfaces, far to near
-    Additive, // adds light: glows, sparks
+    Alpha,     // transparent by the colour's alpha, drawn after opaque surfaces, far to near
+    Additive,  // adds light: glows, sparks
 };
 TOLM_ENUM(MaterialBlend)
 
@@ -34,10 +34,10 @@ public:
 
     Color color = Color::white;
     Ref<Texture> baseMap;
-    std::string baseMapFile; // a PNG under the content root, used when baseMap is none
+    std::string baseMapFile;  // a PNG under the content root, used when baseMap is none
     Vector2 baseMapOffset;
     Vector2 baseMapScale{1, 1};
-    bool lit = true; // false: drawn at full colour whatever the lights
+    bool lit = true;  // false: drawn at full colour whatever the lights
     MaterialBlend blend = MaterialBlend::Opaque;
 
     // Offset and scale of a texture property by name; only "_BaseMap"
@@ -57,4 +57,4 @@ private:
     mutable std::string m_fileMapName;
 };
 
-} // namespace engine
+}  // namespace engine

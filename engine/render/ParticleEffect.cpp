@@ -141,4 +141,4 @@ float ParticleEffect::SizeOf(const Particle& p) const {
     return startSize * LerpUnclamped(1.0f, endSizeScale, t);
 }
 
-} // namespace engine
+}  // namespace engine

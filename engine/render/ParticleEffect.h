@@ -37,21 +37,21 @@ class ParticleEffect : public Component {
 public:
     static constexpr float kGravity = 9.81f;
 
-    float duration = 1; // seconds, > 0
+    float duration = 1;  // seconds, > 0
     bool looping = false;
-    bool playOnStart = true; // plays when the component is created
-    float rate = 10;         // particles a second while emitting
-    int burst = 0;           // particles at the start of each cycle
-    float lifetime = 1;      // seconds
-    float startSpeed = 2;    // world units a second
-    float startSize = 0.2f;  // world units across
+    bool playOnStart = true;  // plays when the component is created
+    float rate = 10;          // particles a second while emitting
+    int burst = 0;            // particles at the start of each cycle
+    float lifetime = 1;       // seconds
+    float startSpeed = 2;     // world units a second
+    float startSize = 0.2f;   // world units across
     float endSizeScale = 1;
     Color startColor = Color::white;
     Color endColor{1, 1, 1, 0};
     float gravity = 0;
     EmitShape shape = EmitShape::Cone;
-    float angle = 25; // degrees, half the cone's opening
-    float radius = 0; // world units
+    float angle = 25;  // degrees, half the cone's opening
+    float radius = 0;  // world units
     int capacity = 1000;
     MaterialBlend blend = MaterialBlend::Alpha;
     std::int32_t seed = 0;
@@ -99,7 +99,7 @@ private:
     bool m_seeded = false;
     bool m_emitting = false;
     float m_cycleTime = 0;
-    float m_owed = 0; // particles due but not yet emitted (fractions of one)
+    float m_owed = 0;  // particles due but not yet emitted (fractions of one)
 };
 
-} // namespace engine
+}  // namespace engine

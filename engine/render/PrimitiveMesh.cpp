@@ -63,12 +63,12 @@ void Face(Builder& b, const Vector3& centre, const Vector3& u, const Vector3& v,
 MeshData Cube() {
     Builder b;
     const float h = 0.5f;
-    Face(b, {0, 0, -h}, {h, 0, 0}, {0, h, 0}, {0, 0, -1});  // front (towards the viewer)
-    Face(b, {0, 0, h}, {-h, 0, 0}, {0, h, 0}, {0, 0, 1});   // back
-    Face(b, {h, 0, 0}, {0, 0, h}, {0, h, 0}, {1, 0, 0});    // right
-    Face(b, {-h, 0, 0}, {0, 0, -h}, {0, h, 0}, {-1, 0, 0}); // left
-    Face(b, {0, h, 0}, {h, 0, 0}, {0, 0, h}, {0, 1, 0});    // top
-    Face(b, {0, -h, 0}, {h, 0, 0}, {0, 0, -h}, {0, -1, 0}); // bottom
+    Face(b, {0, 0, -h}, {h, 0, 0}, {0, h, 0}, {0, 0, -1});   // front (towards the viewer)
+    Face(b, {0, 0, h}, {-h, 0, 0}, {0, h, 0}, {0, 0, 1});    // back
+    Face(b, {h, 0, 0}, {0, 0, h}, {0, h, 0}, {1, 0, 0});     // right
+    Face(b, {-h, 0, 0}, {0, 0, -h}, {0, h, 0}, {-1, 0, 0});  // left
+    Face(b, {0, h, 0}, {h, 0, 0}, {0, 0, h}, {0, 1, 0});     // top
+    Face(b, {0, -h, 0}, {h, 0, 0}, {0, 0, -h}, {0, -1, 0});  // bottom
     return b.Take();
 }
 
@@ -76,7 +76,7 @@ MeshData Cube() {
 // bottom up, each with `segments` + 1 vertices (the seam doubled for u).
 struct Ring {
     float radius, y;
-    Vector2 normal; // (outward, up) in the meridian plane
+    Vector2 normal;  // (outward, up) in the meridian plane
     float v;
 };
 
@@ -115,7 +115,7 @@ MeshData Sphere(float radius, int segments, int rings) {
 
 MeshData Capsule(int segments, int capRings) {
     Builder b;
-    const float radius = 0.5f, half = 0.5f; // the straight part is y in [−0.5, 0.5]
+    const float radius = 0.5f, half = 0.5f;  // the straight part is y in [−0.5, 0.5]
     std::vector<Ring> list;
     const float total = 2 * half + 2 * radius;
     auto add = [&](float phi, float centreY) {
@@ -161,7 +161,7 @@ MeshData Plane() {
     return b.Take();
 }
 
-} // namespace
+}  // namespace
 
 const MeshData& PrimitiveMeshData(PrimitiveMesh mesh) {
     static const std::array<MeshData, kPrimitiveMeshCount> meshes = {
@@ -171,4 +171,4 @@ const MeshData& PrimitiveMeshData(PrimitiveMesh mesh) {
     return meshes[i < meshes.size() ? i : 0];
 }
 
-} // namespace engine
+}  // namespace engine

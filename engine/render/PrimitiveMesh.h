@@ -30,10 +30,10 @@ struct MeshVertex {
 
 struct MeshData {
     std::vector<MeshVertex> vertices;
-    std::vector<std::uint16_t> indices; // triangles
+    std::vector<std::uint16_t> indices;  // triangles
 };
 
 // Built on first use, then shared (read-only).
 const MeshData& PrimitiveMeshData(PrimitiveMesh mesh);
 
-} // namespace engine
+}  // namespace engine

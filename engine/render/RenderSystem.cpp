@@ -31,7 +31,7 @@ void AddOnce(std::vector<T*>& list, T& item) {
 }
 
 Color Scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-} // namespace
+}  // namespace
 
 RenderSystem& RenderSystem::Of(World& world) {
     if (RenderSystem* found = Find(world)) return *found;
@@ -309,4 +309,4 @@ void RenderSystem::Render() {
     if (onPresented) onPresented();
 }
 
-} // namespace engine
+}  // namespace engine

@@ -111,4 +111,4 @@ private:
     std::int64_t m_presented = 0;
 };
 
-} // namespace engine
+}  // namespace engine

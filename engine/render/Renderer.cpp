@@ -40,4 +40,4 @@ void Renderer::OnEnable() { RenderSystem::Of(World::Current()).Add(*this); }
 void Renderer::OnDisable() { RenderSystem::Of(World::Current()).Remove(*this); }
 void Renderer::OnDestroy() { DropOwn(); }
 
-} // namespace engine
+}  // namespace engine

@@ -39,4 +39,4 @@ private:
     Ref<Material> m_own;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -22,7 +22,7 @@ std::filesystem::path Resolve(std::string_view path) {
     std::filesystem::path p{std::string(path)};
     return p.is_absolute() ? p : Resources::Root() / p;
 }
-} // namespace
+}  // namespace
 
 Texture* Texture::Load(std::string_view path) {
     World* world = World::CurrentOrNull();
@@ -80,4 +80,4 @@ void Texture::AfterFieldsWritten() {
         Log::Error("Texture '" + std::string(Name()) + "': " + error);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -22,8 +22,8 @@ namespace engine {
 class Texture : public DataAsset {
     TOLM_CLASS(Texture, DataAsset)
 public:
-    std::string file;   // a PNG, relative to the content root (or absolute)
-    bool smooth = true; // bilinear filtering; false: nearest pixel
+    std::string file;    // a PNG, relative to the content root (or absolute)
+    bool smooth = true;  // bilinear filtering; false: nearest pixel
 
     // The texture of a PNG under the content root (or an absolute path),
     // loaded once per World; nullptr (and an error logged once) when it
@@ -56,7 +56,7 @@ private:
     int m_width = 0, m_height = 0;
     std::vector<std::uint8_t> m_pixels;
     std::uint64_t m_version = 1;
-    std::string m_loaded; // the file the pixels came from
+    std::string m_loaded;  // the file the pixels came from
 };
 
-} // namespace engine
+}  // namespace engine

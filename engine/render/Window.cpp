@@ -11,7 +11,7 @@ namespace {
 bool Headless(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
-} // namespace
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
     auto fail = [&](std::string why) -> std::unique_ptr<Window> {
@@ -125,4 +125,4 @@ std::string Window::Driver() const {
     return d ? d : "";
 }
 
-} // namespace engine
+}  // namespace engine

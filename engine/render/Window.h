@@ -13,7 +13,7 @@ namespace engine {
 
 struct WindowOptions {
     std::string title = "Tolm";
-    int width = 540; // drawable pixels
+    int width = 540;  // drawable pixels
     int height = 960;
     bool fullScreen = false;
     bool offscreen = false;
@@ -56,4 +56,4 @@ private:
     bool m_fullScreen = false;
 };
 
-} // namespace engine
+}  // namespace engine

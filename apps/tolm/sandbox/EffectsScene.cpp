@@ -38,7 +38,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 TOLM_REFLECT(Beam, "Sandbox.Beam") {
     t.Field<&Beam::line>("line");
@@ -102,4 +102,4 @@ TOLM_SANDBOX_SCENE(effects, "A line and particles: a fountain, a beam to the poi
     sparks->Play();
 }
 
-} // namespace sandbox
+}  // namespace sandbox

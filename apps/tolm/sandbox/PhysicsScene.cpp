@@ -59,7 +59,7 @@ private:
     std::vector<Ref<SceneObject>> m_dropped;
 };
 
-} // namespace
+}  // namespace
 
 TOLM_REFLECT(Dropper, "Sandbox.Dropper") { t.Field<&Dropper::interval>("interval"); }
 
@@ -79,4 +79,4 @@ TOLM_SANDBOX_SCENE(physics, "Falling physics bodies onto a board and a floor; th
     world.CreateObject("Dropper").Add<Dropper>();
 }
 
-} // namespace sandbox
+}  // namespace sandbox

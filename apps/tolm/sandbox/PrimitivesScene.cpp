@@ -52,4 +52,4 @@ TOLM_SANDBOX_SCENE(primitives, "Lit primitives under a following camera, a scrol
     follow->rate = 1.5f;
 }
 
-} // namespace sandbox
+}  // namespace sandbox

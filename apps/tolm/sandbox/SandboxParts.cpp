@@ -94,4 +94,4 @@ void MakeLights(World& world, const Vector3& direction, float ambient) {
     a->intensity = ambient;
 }
 
-} // namespace sandbox
+}  // namespace sandbox

@@ -40,7 +40,7 @@ class Follow : public engine::Component {
 public:
     engine::Ref<engine::Transform> target;
     engine::Vector3 offset;
-    float rate = 3; // of the remaining distance, per second
+    float rate = 3;  // of the remaining distance, per second
     void PhysicsStep() override;
 };
 
@@ -68,4 +68,4 @@ engine::Camera& MakeCamera(engine::World& world, const engine::Vector3& position
 // A directional light along a direction and an ambient one.
 void MakeLights(engine::World& world, const engine::Vector3& direction, float ambient = 0.35f);
 
-} // namespace sandbox
+}  // namespace sandbox

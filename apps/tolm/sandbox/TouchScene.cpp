@@ -98,7 +98,7 @@ private:
     float m_held = 0;
 };
 
-} // namespace
+}  // namespace
 
 TOLM_REFLECT(TouchView, "Sandbox.TouchView") {}
 
@@ -111,4 +111,4 @@ TOLM_SANDBOX_SCENE(touch, "Mouse and touch: a disc per finger coloured by phase,
     world.CreateObject("Touches").Add<TouchView>();
 }
 
-} // namespace sandbox
+}  // namespace sandbox

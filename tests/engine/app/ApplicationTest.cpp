@@ -1,7 +1,6 @@
 #include "engine/app/Application.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -29,7 +28,9 @@ public:
         g_events.push_back("Update " + std::to_string(Time::FrameCount()));
         if (Time::FrameCount() == quitOnFrame) Application::Quit();
     }
-    void OnQuit() override { g_events.push_back(std::string("OnQuit quitting=") + (Application::IsQuitting() ? "yes" : "no")); }
+    void OnQuit() override {
+        g_events.push_back(std::string("OnQuit quitting=") + (Application::IsQuitting() ? "yes" : "no"));
+    }
     void OnDestroy() override { g_events.push_back("OnDestroy"); }
 };
 TOLM_REFLECT(Quitter, "test.app.Quitter") {}

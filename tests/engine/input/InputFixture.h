@@ -46,4 +46,4 @@ private:
 // its finger id: "0B 1S".
 std::string Phases(std::span<const engine::Touch> touches);
 
-} // namespace input_test
+}  // namespace input_test

@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(SdlInputTest, MouseButtonsKeysAndTextBecomeTheFramesInput) {
-    Mouse(SDL_MOUSEBUTTONDOWN, 20, 9); // window coordinates: y down from the top
+    Mouse(SDL_MOUSEBUTTONDOWN, 20, 9);  // window coordinates: y down from the top
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.scancode = SDL_SCANCODE_SPACE;
@@ -62,12 +62,12 @@ TEST_F(SdlInputTest, MouseButtonsKeysAndTextBecomeTheFramesInput) {
     Push(text);
     Frames(1);
     EXPECT_TRUE(Input::PointerWentDown());
-    EXPECT_EQ(Input::PointerPosition(), Vector2(20, 90)); // y up from the bottom row
-    EXPECT_EQ(Phases(Input::Touches()), "0B");            // no touch screen: the mouse is touch 0
+    EXPECT_EQ(Input::PointerPosition(), Vector2(20, 90));  // y up from the bottom row
+    EXPECT_EQ(Phases(Input::Touches()), "0B");             // no touch screen: the mouse is touch 0
     EXPECT_TRUE(Input::KeyPressed(Key::Space));
     EXPECT_EQ(Input::TextTyped(), "q");
 
-    key.key.repeat = 1; // a held key's repeats press nothing
+    key.key.repeat = 1;  // a held key's repeats press nothing
     Push(key);
     Mouse(SDL_MOUSEBUTTONDOWN, 0, 0, SDL_BUTTON_RIGHT);
     Frames(1);
@@ -98,15 +98,15 @@ TEST_F(SdlInputTest, FingersGetSmallIdsAndAnIdIsNotReusedWhileItsTouchIsListed) 
     EXPECT_EQ(Phases(Input::Touches()), "0E 1M");
     EXPECT_EQ(Input::TouchAt(1).delta, Vector2(0, -50));
 
-    Finger(SDL_FINGERDOWN, 3000, 0.1f, 0.1f); // 0 was lifted just now
+    Finger(SDL_FINGERDOWN, 3000, 0.1f, 0.1f);  // 0 was lifted just now
     Frames(1);
     EXPECT_EQ(Phases(Input::Touches()), "1S 2B");
     Finger(SDL_FINGERUP, 3000, 0.1f, 0.1f);
     Frames(3);
     Finger(SDL_FINGERDOWN, 4000, 0.1f, 0.1f);
     Frames(1);
-    EXPECT_EQ(Phases(Input::Touches()), "1S 0B"); // free again after its end was seen
+    EXPECT_EQ(Phases(Input::Touches()), "1S 0B");  // free again after its end was seen
 }
 
-} // namespace
-} // namespace input_test
+}  // namespace
+}  // namespace input_test

@@ -49,7 +49,7 @@ TEST_F(SceneFixture, OpaqueSurfacesGroupByMeshAndBlendedOnesGoFarToNear) {
     const RenderPass& pass = frame.passes.at(0);
     ASSERT_EQ(pass.opaqueCount, 3u);
     EXPECT_EQ(frame.items[0].mesh, PrimitiveMesh::Cube);
-    EXPECT_EQ(frame.items[1].color, Color(1, 0, 0, 1)); // spheres keep their order
+    EXPECT_EQ(frame.items[1].color, Color(1, 0, 0, 1));  // spheres keep their order
     EXPECT_EQ(frame.items[2].color, Color(0, 0, 1, 1));
     ASSERT_EQ(pass.blendedCount, 2u);
     EXPECT_EQ(frame.items[pass.firstBlended].blend, MaterialBlend::Additive);
@@ -66,7 +66,7 @@ TEST_F(SceneFixture, LightsAreSummedAndANightWithoutLightsIsFullColour) {
     ambient->color = {0.2f, 0.4f, 0.5f, 1};
     ambient->intensity = 0.5f;
     SceneObject& sun = Make("Sun");
-    sun.GetTransform().EulerAngles({90, 0, 0}); // forward points down
+    sun.GetTransform().EulerAngles({90, 0, 0});  // forward points down
     sun.Add<Light>()->intensity = 2;
     const RenderPass& pass = Render().Gather().passes.at(0);
     EXPECT_EQ(pass.ambient, Color(0.1f, 0.2f, 0.25f, 1));
@@ -83,16 +83,16 @@ TEST_F(SceneFixture, ALineShowsWithTwoPointsAndHidesWhenSwitchedOff) {
     line->PointCount(2);
     line->Point(0, {-1, 0, 0});
     line->Point(1, {1, 0, 0});
-    line->Point(5, {9, 9, 9}); // out of range: nothing
+    line->Point(5, {9, 9, 9});  // out of range: nothing
     EXPECT_EQ(line->PointCount(), 2);
     const FrameList& frame = Render().Gather();
-    ASSERT_EQ(frame.passes[0].lineVertexCount, 6u); // one segment, two triangles
+    ASSERT_EQ(frame.passes[0].lineVertexCount, 6u);  // one segment, two triangles
     float top = -1e9f, bottom = 1e9f;
     for (const LineVertex& v : frame.lineVertices) {
         top = std::max(top, v.position[1]);
         bottom = std::min(bottom, v.position[1]);
     }
-    EXPECT_NEAR(top - bottom, 0.5f, 1e-5f); // as wide as asked, across the view
+    EXPECT_NEAR(top - bottom, 0.5f, 1e-5f);  // as wide as asked, across the view
     line->Enabled(false);
     EXPECT_EQ(Render().Gather().passes[0].lineVertexCount, 0u);
 }
@@ -105,7 +105,7 @@ TEST_F(SceneFixture, AnOwnMaterialChangesThatRendererAlone) {
 
     Material& own = a.OwnMaterial();
     EXPECT_NE(&own, shared);
-    EXPECT_EQ(&a.OwnMaterial(), &own); // made once
+    EXPECT_EQ(&a.OwnMaterial(), &own);  // made once
     own.TextureOffset(Material::kBaseMap, {0.25f, 2});
     own.TextureScale("_BaseMap", {3, 3});
     own.color = Color::blue;
@@ -121,21 +121,21 @@ TEST_F(SceneFixture, AnOwnMaterialChangesThatRendererAlone) {
         own.TextureOffset("_Detail", {5, 5});
         own.TextureOffset("_Detail", {5, 5});
         EXPECT_EQ(own.TextureOffset("_Detail"), Vector2());
-        EXPECT_EQ(log.CountOf(LogKind::Warning, "no texture property \"_Detail\""), 1); // once per name
+        EXPECT_EQ(log.CountOf(LogKind::Warning, "no texture property \"_Detail\""), 1);  // once per name
     }
 
     Ref<Material> ownRef = &own;
-    a.SetMaterial(shared); // a new shared material drops the copy
+    a.SetMaterial(shared);  // a new shared material drops the copy
     EXPECT_FALSE(a.HasOwnMaterial());
     Frames(1);
     EXPECT_EQ(ownRef, nullptr);
 
     Ref<Material> second = &a.OwnMaterial();
-    DestroyNow(&a.Host()); // the copy goes with its renderer, at the end of the frame
+    DestroyNow(&a.Host());  // the copy goes with its renderer, at the end of the frame
     Frames(1);
     EXPECT_EQ(second, nullptr);
     EXPECT_NE(Ref<Material>(shared), nullptr);
 }
 
-} // namespace
-} // namespace render_test
+}  // namespace
+}  // namespace render_test

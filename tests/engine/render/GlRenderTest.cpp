@@ -34,7 +34,7 @@ TEST_F(GlRenderTest, ARedCubeShowsRedAtItsProjectedCentreAndTheClearColourAtTheC
     Bitmap image = Draw();
     Vector3 centre = camera.WorldToScreen(cube.HostTransform().Position());
     EXPECT_TRUE(Near(PixelAt(image, static_cast<int>(centre.x), static_cast<int>(centre.y)), Color::red));
-    EXPECT_GT(centre.x, kMid); // right of the middle and below it: x right, y up
+    EXPECT_GT(centre.x, kMid);  // right of the middle and below it: x right, y up
     EXPECT_LT(centre.y, kMid);
     for (auto [x, y] : {std::pair{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}})
         EXPECT_TRUE(Near(PixelAt(image, x, y), kClear)) << x << ", " << y;
@@ -57,9 +57,9 @@ TEST_F(GlRenderTest, TheLightFacingASurfaceLightsItAndFacingAwayLeavesTheAmbient
     ambient->kind = LightKind::Ambient;
     ambient->intensity = 0.25f;
     SceneObject& sun = Make("Sun");
-    sun.Add<Light>()->intensity = 0.5f; // along +z: onto the face the camera sees
+    sun.Add<Light>()->intensity = 0.5f;  // along +z: onto the face the camera sees
     EXPECT_TRUE(Near(PixelAt(Draw(), kMid, kMid), Color(0.75f, 0.75f, 0.75f)));
-    sun.GetTransform().EulerAngles({0, 180, 0}); // from behind
+    sun.GetTransform().EulerAngles({0, 180, 0});  // from behind
     EXPECT_TRUE(Near(PixelAt(Draw(), kMid, kMid), Color(0.25f, 0.25f, 0.25f)));
 }
 
@@ -90,7 +90,7 @@ TEST_F(GlRenderTest, AScrolledBaseMapOffsetMovesTheTexture) {
     Bitmap after = Draw();
     EXPECT_TRUE(Near(PixelAt(after, left, kMid), Color::green));
     EXPECT_TRUE(Near(PixelAt(after, right, kMid), Color::red));
-    material.TextureOffset(Material::kBaseMap, {7.5f, 3}); // it wraps, for ever
+    material.TextureOffset(Material::kBaseMap, {7.5f, 3});  // it wraps, for ever
     EXPECT_TRUE(Near(PixelAt(Draw(), left, kMid), Color::green));
     EXPECT_TRUE(Near(PixelAt(Draw(), right, kMid), Color::red));
     // The shared material is untouched, so another renderer of it stays plain.
@@ -126,7 +126,7 @@ TEST_F(GlRenderTest, ALineAndParticlesDraw) {
 
 TEST_F(GlRenderTest, AScreenshotIsAnOpaquePngTheRightWayUp) {
     Camera& camera = Eye();
-    camera.clearColor = {0, 0, 1, 0}; // a transparent clear must still come out opaque
+    camera.clearColor = {0, 0, 1, 0};  // a transparent clear must still come out opaque
     camera.orthographic = true;
     camera.orthographicHalfHeight = 1;
     Renderer& top = MakeShape(PrimitiveMesh::Quad, Color::red, {0, 0.5f, 0});
@@ -135,11 +135,11 @@ TEST_F(GlRenderTest, AScreenshotIsAnOpaquePngTheRightWayUp) {
     std::vector<bool> saved;
     Render().onScreenshot = [&](const std::filesystem::path&, bool ok, const std::string&) { saved.push_back(ok); };
     Render().RequestScreenshot(file);
-    Render().Render(); // draws, saves, presents
+    Render().Render();  // draws, saves, presents
     EXPECT_EQ(saved, std::vector<bool>{true});
     EXPECT_EQ(Render().FramesPresented(), 1);
 
-    std::optional<Bitmap> png = ReadPng(file); // rows bottom-up again
+    std::optional<Bitmap> png = ReadPng(file);  // rows bottom-up again
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, kSize);
     EXPECT_TRUE(Near(PixelAt(*png, kMid, kSize - 4), Color::red));
@@ -157,5 +157,5 @@ TEST_F(GlRenderTest, AScreenshotIsAnOpaquePngTheRightWayUp) {
     stbi_image_free(raw);
 }
 
-} // namespace
-} // namespace render_test
+}  // namespace
+}  // namespace render_test

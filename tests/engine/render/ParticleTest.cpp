@@ -31,13 +31,13 @@ TEST_F(ParticleTest, BurstThenRateForTheDurationThenTheLastParticlesDie) {
     p.lifetime = 1;
     EXPECT_FALSE(p.Playing());
     p.Play();
-    EXPECT_EQ(p.AliveCount(), 5); // the burst comes at once
+    EXPECT_EQ(p.AliveCount(), 5);  // the burst comes at once
     EXPECT_TRUE(p.Emitting());
     Seconds(0.5);
     EXPECT_EQ(p.AliveCount(), 5 + 15);
     EXPECT_FALSE(p.Emitting());
     EXPECT_TRUE(p.Playing());
-    Seconds(0.55); // the burst has died, the last of the rate not yet
+    Seconds(0.55);  // the burst has died, the last of the rate not yet
     EXPECT_GT(p.AliveCount(), 0);
     EXPECT_LT(p.AliveCount(), 15);
     Seconds(0.5);
@@ -46,14 +46,14 @@ TEST_F(ParticleTest, BurstThenRateForTheDurationThenTheLastParticlesDie) {
 }
 
 TEST_F(ParticleTest, StopEndsEmissionButNotTheParticlesAndLoopingBurstsEveryCycle) {
-    ParticleEffect& p = MakeEffect(true); // plays when created (its burst was 0 then)
+    ParticleEffect& p = MakeEffect(true);  // plays when created (its burst was 0 then)
     EXPECT_TRUE(p.Emitting());
     p.looping = true;
     p.duration = 0.25f;
     p.burst = 4;
     p.rate = 0;
     p.lifetime = 10;
-    p.Play(); // restarts the cycle with its burst
+    p.Play();  // restarts the cycle with its burst
     Seconds(1.0);
     EXPECT_EQ(p.AliveCount(), 4 + 4 * 4);
     p.Stop();
@@ -67,7 +67,7 @@ TEST_F(ParticleTest, StopEndsEmissionButNotTheParticlesAndLoopingBurstsEveryCycl
 TEST_F(ParticleTest, ParticlesFlyFallAndFadeAsConfigured) {
     ParticleEffect& p = MakeEffect();
     p.HostTransform().Position({1, 2, 3});
-    p.angle = 0; // straight up the object's up axis
+    p.angle = 0;  // straight up the object's up axis
     p.startSpeed = 4;
     p.gravity = 1;
     p.lifetime = 2;
@@ -79,7 +79,7 @@ TEST_F(ParticleTest, ParticlesFlyFallAndFadeAsConfigured) {
     p.Advance(1.0f);
     const ParticleEffect::Particle& q = p.Particles()[0];
     EXPECT_NEAR(q.position.x, 1, 1e-4f);
-    EXPECT_NEAR(q.position.y, 2 + 4 - ParticleEffect::kGravity, 1e-3f); // one step of 1 s: v then x
+    EXPECT_NEAR(q.position.y, 2 + 4 - ParticleEffect::kGravity, 1e-3f);  // one step of 1 s: v then x
     EXPECT_NEAR(q.velocity.y, 4 - ParticleEffect::kGravity, 1e-4f);
     EXPECT_EQ(p.ColorOf(q), Color(0.5f, 0, 0.5f, 0.5f));
     EXPECT_FLOAT_EQ(p.SizeOf(q), 1.5f);
@@ -101,8 +101,8 @@ TEST_F(ParticleTest, EffectsRepeatWithTheirSeedAndLeaveTheEngineRandomAlone) {
     float before = RandomGenerator(99).Value();
     std::vector<float> a = run();
     EXPECT_EQ(run(), a);
-    EXPECT_EQ(Random::Value(), before); // the engine-wide sequence did not move
+    EXPECT_EQ(Random::Value(), before);  // the engine-wide sequence did not move
 }
 
-} // namespace
-} // namespace render_test
+}  // namespace
+}  // namespace render_test

@@ -40,9 +40,9 @@ TEST_P(ProjectionTest, WorldToScreenToWorldAndTheScreenRayRoundTrip) {
 
     const Vector3 points[] = {{0, 0, 0.5f}, {1.5f, -2, 3}, {-3, 4, 10}, {0.2f, 0.1f, 40}};
     for (const Vector3& local : points) {
-        Vector3 world = t.TransformPoint(local); // in front of the camera, whatever its pose
+        Vector3 world = t.TransformPoint(local);  // in front of the camera, whatever its pose
         Vector3 screen = camera.WorldToScreen(world);
-        EXPECT_NEAR(screen.z, local.z, 1e-3f); // depth in front of the camera
+        EXPECT_NEAR(screen.z, local.z, 1e-3f);  // depth in front of the camera
         EXPECT_TRUE(Close(camera.ScreenToWorld(screen), world));
 
         // The GPU's path (projection × view, then the viewport) lands on the same pixel.
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SceneFixture, KnownPointsLandWhereTheFieldOfViewSaysAndTheMainCameraIsChosen) {
     UseScreen(540, 960);
     Camera& camera = MakeCamera({0, 0, -10});
-    camera.fieldOfView = 90; // at depth d the view is 2d high
+    camera.fieldOfView = 90;  // at depth d the view is 2d high
     EXPECT_TRUE(Close(camera.WorldToScreen({0, 0, 0}), {270, 480, 10}));
     EXPECT_TRUE(Close(camera.WorldToScreen({0, 10, 0}), {270, 960, 10}));
     EXPECT_TRUE(Close(camera.WorldToScreen({-10 * 540.0f / 960.0f, -10, 0}), {0, 0, 10}));
@@ -86,7 +86,7 @@ TEST_F(SceneFixture, KnownPointsLandWhereTheFieldOfViewSaysAndTheMainCameraIsCho
     EXPECT_TRUE(Close(camera.WorldToScreen({0, 5, 3}), {270, 960, 13}));
 
     Camera& second = MakeCamera({0, 0, -20});
-    EXPECT_EQ(Camera::Main(), &camera); // none marked: the first to draw
+    EXPECT_EQ(Camera::Main(), &camera);  // none marked: the first to draw
     second.isMain = true;
     EXPECT_EQ(Camera::Main(), &second);
     second.Enabled(false);
@@ -94,8 +94,8 @@ TEST_F(SceneFixture, KnownPointsLandWhereTheFieldOfViewSaysAndTheMainCameraIsCho
     camera.drawOrder = 1;
     second.Enabled(true);
     second.isMain = false;
-    EXPECT_EQ(Camera::All().front(), &second); // a lower draw order draws first
+    EXPECT_EQ(Camera::All().front(), &second);  // a lower draw order draws first
 }
 
-} // namespace
-} // namespace render_test
+}  // namespace
+}  // namespace render_test

@@ -54,4 +54,4 @@ Color PixelAt(const Bitmap& image, int x, int y) {
     return ::testing::AssertionFailure() << s.str();
 }
 
-} // namespace render_test
+}  // namespace render_test

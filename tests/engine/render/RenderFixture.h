@@ -78,4 +78,4 @@ engine::Color PixelAt(const engine::Bitmap& image, int x, int y);
 ::testing::AssertionResult Near(const engine::Color& actual, const engine::Color& expected,
                                 float tolerance = 3.0f / 255.0f);
 
-} // namespace render_test
+}  // namespace render_test
