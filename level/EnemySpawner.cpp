@@ -53,7 +53,7 @@ void EnemySpawner::ResetPlayer() {
     playerWorld = nullptr;
 }
 
-void EnemySpawner::CheckAuthored(bool templateRoot, std::vector<ContentProblem>& problems) const {
+void EnemySpawner::CheckAuthored(bool templateRoot, std::vector<engine::ContentProblem>& problems) const {
     if (!templateRoot && !Host().Parent())
         problems.push_back({"", "an EnemySpawner needs a parent object (its chunk), which owns what it spawns; "
                                 "this one is at the root"});

@@ -62,7 +62,7 @@ public:
 
     // Content: a spawner needs a parent (a template's root gets one when
     // instanced).
-    void CheckAuthored(bool templateRoot, std::vector<ContentProblem>& problems) const override;
+    void CheckAuthored(bool templateRoot, std::vector<engine::ContentProblem>& problems) const override;
 
 protected:
     void OnCreate() override;

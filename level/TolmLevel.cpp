@@ -18,7 +18,7 @@ void TolmLevel::ParseChunks() {
     for (LevelChunk* chunk : Host().GetAllInChildren<LevelChunk>(true)) chunks.emplace_back(chunk);
 }
 
-void TolmLevel::CheckAuthored(bool, std::vector<ContentProblem>& problems) const {
+void TolmLevel::CheckAuthored(bool, std::vector<engine::ContentProblem>& problems) const {
     if (chunks.empty()) {
         problems.push_back({"chunks", "a level needs at least one chunk (none given)"});
         return;

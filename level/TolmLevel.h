@@ -29,5 +29,5 @@ public:
     void ParseChunks();
 
     // Content: at least one chunk, and no empty entry.
-    void CheckAuthored(bool templateRoot, std::vector<ContentProblem>& problems) const override;
+    void CheckAuthored(bool templateRoot, std::vector<engine::ContentProblem>& problems) const override;
 };

@@ -93,6 +93,12 @@ ContentErrors AnimationController::Check() const {
     return out;
 }
 
+void AnimationController::CheckAuthored(std::vector<ContentProblem>& problems) const {
+    constexpr std::string_view kFields = "/fields";
+    for (const ContentError& e : Check())
+        problems.push_back({e.path.starts_with(kFields) ? e.path.substr(kFields.size()) : e.path, e.message});
+}
+
 void AnimationController::AfterFieldsWritten() {
     for (AnimationState& s : states)
         for (BoneCurves& b : s.clip.bones)
@@ -115,11 +121,7 @@ AnimationController* AnimationController::Load(std::string_view path, ContentErr
                           "expected an AnimationController, got " + std::string(loaded->GetType().Name())});
         return nullptr;
     }
-    for (ContentError e : controller->Problems()) {
-        e.file = Resources::DisplayName(path);
-        errors.push_back(std::move(e));
-    }
-    return controller->Problems().empty() ? controller : nullptr;
+    return controller;  // the loader has refused a file with problems (CheckAuthored)
 }
 
 AnimationController* AnimationController::Load(std::string_view path) {

@@ -108,6 +108,8 @@ public:
     // Same, with the problems handed back instead of logged.
     static AnimationController* Load(std::string_view path, ContentErrors& errors);
 
+    // The problems of Check(), for the content loader.
+    void CheckAuthored(std::vector<ContentProblem>& problems) const override;
     // Sorts the curves' keys and checks the fields (Problems()).
     void AfterFieldsWritten() override;
 

@@ -7,6 +7,7 @@
 #include "engine/content/FieldCodec.h"
 #include "engine/content/Resources.h"
 #include "engine/content/ResourcesInternal.h"
+#include "engine/core/DataAsset.h"
 #include "engine/core/Layers.h"
 
 namespace engine {
@@ -302,12 +303,12 @@ public:
     // the field's); one that came with a template instance, at the
     // instance's path, naming the component.
     void CheckAuthored(const std::vector<SceneObject*>& roots, bool templateFile) {
-        std::vector<Component::ContentProblem> problems;
+        std::vector<ContentProblem> problems;
         auto visit = [&](auto& self, SceneObject& o) -> void {
             for (Component* c : o.Components()) {
                 problems.clear();
                 c->CheckAuthored(templateFile && o.Parent() == nullptr, problems);
-                for (const Component::ContentProblem& p : problems) ReportProblem(*c, p);
+                for (const ContentProblem& p : problems) ReportProblem(*c, p);
             }
             for (Transform* child : o.GetTransform().Children()) self(self, child->Host());
         };
@@ -318,7 +319,7 @@ private:
     std::unordered_map<const SceneObject*, std::string> m_objectPaths;
     std::unordered_map<const Component*, std::string> m_componentPaths;
 
-    void ReportProblem(const Component& c, const Component::ContentProblem& p) {
+    void ReportProblem(const Component& c, const ContentProblem& p) {
         if (auto it = m_componentPaths.find(&c); it != m_componentPaths.end()) {
             m_ctx.Error(p.field.empty() ? it->second : JsonPointer(it->second, p.field), p.message);
             return;
@@ -457,6 +458,11 @@ ContentLoader::Built ContentLoader::Build(const Parsed& parsed) {
                                    b.Ctx());
             }
             b.ResolveReferences({}, true);
+            if (const auto* asset = dynamic_cast<const DataAsset*>(out.asset); asset && out.Ok()) {
+                std::vector<ContentProblem> problems;
+                asset->CheckAuthored(problems);
+                for (const ContentProblem& p : problems) b.Ctx().Error("/fields" + p.field, p.message);
+            }
         }
     } else {
         b.Ctx().Error("/kind", "expected \"template\", \"scene\" or \"asset\", got " +

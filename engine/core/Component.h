@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+#include "engine/core/ContentProblem.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {
@@ -61,12 +62,6 @@ public:
     template <class T>
     T* Get() const;
 
-    // A problem a component finds in its own authored values: the field it
-    // concerns ("" for the component as a whole) and what is wrong.
-    struct ContentProblem {
-        std::string field;
-        std::string message;
-    };
     // Checks content makes of its components beyond each field's own bounds
     // (a list that must not be empty, a place the object must have in the
     // hierarchy). Called for every component of a content file once the file
