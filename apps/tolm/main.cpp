@@ -7,6 +7,8 @@
 
 #include "apps/tolm/EventsCommand.h"
 #include "apps/tolm/PrefsCommand.h"
+#include "apps/tolm/Replay.h"
+#include "apps/tolm/autoplay/AutoplayCommand.h"
 #include "engine/app/Application.h"
 #include "engine/app/Sandbox.h"
 #include "engine/content/CheckContent.h"
@@ -89,13 +91,19 @@ int main(int argc, char** argv) {
     auto* shotFrame = cli.add_option("--screenshot-frame", options.screenshotFrame,
                                      "The frame --screenshot saves (default: the last of --frames, else 1)")
                               ->check(CLI::PositiveNumber);
-    cli.add_option("--input", options.inputFile, "Replay the input timeline FILE (as --record writes)")
+    cli.add_option("--input", options.inputFile,
+                   "Play the input of FILE: an input timeline, or a replay (as --record writes) without its checks")
             ->check(CLI::ExistingFile);
-    cli.add_option("--record", options.recordFile, "Write this run's input to FILE as an input timeline");
+    cli.add_option("--record", options.recordFile,
+                   "Write this run to FILE as a replay: seed, stored level, content hash, input, state hashes");
+    cli.add_option("--replay", options.replayFile,
+                   "Play the replay FILE again and check its state hash every 60 frames; exit status 1 if it drifts")
+            ->check(CLI::ExistingFile);
     std::string sandbox;
     cli.add_option("--sandbox", sandbox, "Run the sandbox scene NAME instead of the game ('list' lists them)");
     cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", options.seconds, "Stop after S seconds of unscaled time")
+    cli.add_option("--seconds", options.seconds,
+                   "Stop after S seconds of unscaled time (of game time with --autoplay, --level or --report)")
             ->check(CLI::NonNegativeNumber);
     auto* seedOption = cli.add_option("--seed", seed, "Seed the engine-wide random generator");
     std::string dataDir;
@@ -103,6 +111,7 @@ int main(int argc, char** argv) {
     std::string contentDir;
     cli.add_option("--content", contentDir, "Load the game's content from DIR instead of the installed content/")
             ->check(CLI::ExistingDirectory);
+    autoplay::AutoplayCommand autoplayRun(cli);
     PrefsCommand prefs(cli);
     EventsCommand events(cli);
     std::string checkContent;
@@ -117,6 +126,7 @@ int main(int argc, char** argv) {
     if (!checkContent.empty()) return CheckContentCommand(checkContent);
 
     if (*seedOption) options.seed = seed;
+    GameReplayHashing(options);
     if (!resolution.empty()) ParseResolution(resolution, options);
     if (!sandbox.empty() && !engine::Sandbox::Find(sandbox)) return ListSandbox(sandbox);
     if (headless && offscreen) {
@@ -128,6 +138,8 @@ int main(int argc, char** argv) {
     if (!options.screenshotFile.empty() && !*shotFrame && options.frames > 0) options.screenshotFrame = options.frames;
     if (!options.screenshotFile.empty() && options.frames < 0 && options.seconds < 0)
         options.frames = options.screenshotFrame;
+
+    if (autoplayRun.Chosen()) return autoplayRun.Run(options, sandbox);
 
     engine::Application app(options);
     if (!sandbox.empty())

@@ -148,11 +148,6 @@ void AppPlatform::Detach() {
     if (m_hooks) m_world.RemoveSystem(*m_hooks);
 }
 
-bool AppPlatform::Finish(std::string* error) {
-    if (!m_recorder) return true;
-    std::string text = m_recorder->Recorded().ToJson();
-    m_recorder.reset();
-    return Files::WriteTextAtomic(m_options.recordFile, text, error);
-}
+const Timeline* AppPlatform::Recorded() const { return m_recorder ? &m_recorder->Recorded() : nullptr; }
 
 }  // namespace engine

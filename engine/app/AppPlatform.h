@@ -7,7 +7,7 @@
 // screen is the size asked for. Offscreen: a window through SDL's offscreen
 // driver, drawn as any other. Window: a real window, its events and input.
 // In every mode --input replays a timeline (with a window, the window's own
-// events still close and resize it) and --record writes what was folded.
+// events still close and resize it) and --record keeps what was folded.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +20,7 @@ namespace engine {
 struct AppOptions;
 class Window;
 class InputRecorder;
+struct Timeline;
 
 class AppPlatform {
 public:
@@ -28,8 +29,9 @@ public:
 
     // Opens what the options ask for; false with a one-line reason.
     bool Open(std::string* error);
-    // Writes the recording, if one was asked for; false with the reason.
-    bool Finish(std::string* error);
+    // The input folded since Open, when a recording was asked for (the
+    // Application writes it as a replay); owned by the platform.
+    const Timeline* Recorded() const;
     // Leaves the World's frame (before the World goes; the window stays
     // until the platform goes, after the World's renderer).
     void Detach();

@@ -4,8 +4,11 @@
 #include <thread>
 
 #include "engine/app/AppPlatform.h"
+#include "engine/app/Replay.h"
+#include "engine/content/Resources.h"
 #include "engine/core/StartupHook.h"
 #include "engine/math/Random.h"
+#include "engine/storage/Files.h"
 
 namespace engine {
 namespace {
@@ -19,6 +22,7 @@ Application::Application(AppOptions options) : m_options(options) {
     s_current = this;
     m_world = std::make_unique<World>();
     m_world->MakeCurrent();
+    PrepareReplay();
     m_platform = std::make_unique<AppPlatform>(m_options, *m_world);
     if (VirtualClock()) {
         // The real clock is the virtual one too, so runs repeat.
@@ -27,8 +31,36 @@ Application::Application(AppOptions options) : m_options(options) {
     }
 }
 
+void Application::PrepareReplay() {
+    if (!m_options.replayFile.empty()) {
+        std::string why;
+        std::optional<RecordedRun> run = RecordedRun::Load(m_options.replayFile, &why);
+        if (!run) {
+            m_replayError = why;
+            return;
+        }
+        if (!m_options.inputFile.empty()) {
+            m_replayError = "a replay plays its own input: leave out --input";
+            return;
+        }
+        m_options.seed = run->seed;
+        m_options.inputFile = m_options.replayFile;
+        if (m_options.frames < 0 && m_options.seconds < 0) m_options.frames = run->frames;
+        m_expected = std::make_unique<RecordedRun>(std::move(*run));
+    } else if (m_options.recordFile.empty()) {
+        return;
+    }
+    // Real frame lengths never repeat: a recorded run is on the virtual
+    // clock whatever draws it, and so is its replay.
+    m_options.virtualClock = true;
+    // A clock-chosen seed would not repeat; a recording without one uses 0.
+    if (!m_options.seed) m_options.seed = 0;
+    m_contentHash = ContentHash(Resources::Root());
+}
+
 Application::~Application() {
     Shutdown();
+    m_replay.reset();
     if (m_platform) m_platform->Detach();
     m_world.reset();
     m_platform.reset();
@@ -39,6 +71,12 @@ bool Application::Start() {
     if (m_started) return !m_startFailed;
     m_started = true;
     m_world->MakeCurrent();
+    if (!m_replayError.empty()) {
+        m_startError = m_replayError;
+        m_startFailed = true;
+        m_status = 1;
+        return false;
+    }
     if (!m_platform->Open(&m_startError)) {
         m_startFailed = true;
         m_status = 1;
@@ -46,6 +84,19 @@ bool Application::Start() {
     }
     if (m_options.seed) Random::Seed(*m_options.seed);
     StartupHooks::RunAll();
+    if (m_expected || !m_options.recordFile.empty()) {
+        std::optional<RecordedRun> expected;
+        if (m_expected) {
+            if (m_expected->contentHash != m_contentHash)
+                Log::Warning("Replay: the content in " + Resources::Root().string() +
+                             " is not the recording's (content hash " + HashText(m_contentHash) + ", recorded " +
+                             HashText(m_expected->contentHash) + "); playing on, so the drift shows where it matters");
+            expected = std::move(*m_expected);
+            m_expected.reset();
+        }
+        m_replay = std::make_unique<ReplaySession>(*m_world, m_options.stateHash, m_options.replaySettings,
+                                                   std::move(expected), *m_options.seed, m_contentHash);
+    }
     if (m_firstScene)
         m_firstScene(*m_world);
     else
@@ -56,16 +107,16 @@ bool Application::Start() {
 void Application::Step() {
     if (!Start()) return;
     double dt = kVirtualFrame;
-    double frameStart = 0;
+    const bool windowed = !m_options.headless && !m_options.offscreen;
+    const double frameStart = windowed ? Now() : 0;
     if (!VirtualClock()) {
-        frameStart = Now();
         dt = m_lastRealTime < 0 ? kVirtualFrame : frameStart - m_lastRealTime;
         m_lastRealTime = frameStart;
     }
     m_world->Frame(dt);
     m_elapsed += dt;
     ++m_framesRun;
-    if (!VirtualClock()) {
+    if (windowed) {
         int fps = m_world->GetClock().targetFrameRate;
         if (fps > 0) {
             auto due = std::chrono::steady_clock::time_point(
@@ -94,10 +145,27 @@ void Application::Shutdown() {
     m_shutDown = true;
     m_world->MakeCurrent();
     m_world->Quit();
-    std::string error;
-    if (!m_platform->Finish(&error)) {
-        Log::Error("Input recording: " + error);
-        m_status = 1;
+    if (m_replay) {
+        if (!m_options.recordFile.empty()) {
+            const Timeline* input = m_platform->Recorded();
+            std::string error;
+            if (!Files::WriteTextAtomic(m_options.recordFile,
+                                        m_replay->Recording(m_framesRun, input ? *input : Timeline{}).ToJson(),
+                                        &error)) {
+                Log::Error("Recording: " + error);
+                m_status = 1;
+            }
+        }
+        auto [verdict, matched] = m_replay->Verdict(m_framesRun, LimitReached());
+        m_replayVerdict = verdict;
+        if (!verdict.empty()) {
+            if (matched) {
+                Log::Info(verdict);
+            } else {
+                Log::Error(verdict);
+                m_status = 1;
+            }
+        }
     }
     if (m_platform->ScreenshotMissing()) {
         Log::Error("Screenshot: " + m_options.screenshotFile + " was not saved (the run ended before frame " +

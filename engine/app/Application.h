@@ -8,18 +8,26 @@
 // is called (after the frame in progress) or when the frame or time limit is
 // reached; then every component gets OnQuit, the stored settings are closed
 // (checkpointed) and the World is torn down.
+//
+// Recording (recordFile) and replaying (replayFile) run on the virtual clock
+// in every mode; a recording without a seed uses seed 0 (the file keeps it).
+// See Replay.h.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/app/StateHash.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
 class AppPlatform;
+class ReplaySession;
+struct RecordedRun;
 
 struct AppOptions {
     bool headless = true;    // no window and no drawing
@@ -33,7 +41,15 @@ struct AppOptions {
     std::string screenshotFile;  // saved (PNG) when frame screenshotFrame has been drawn
     std::int64_t screenshotFrame = 1;
     std::string inputFile;   // an input timeline to replay (engine/input/Timeline.h)
-    std::string recordFile;  // where the run's input is written as a timeline
+    std::string recordFile;  // where the run is written as a replay (engine/app/Replay.h)
+    std::string replayFile;  // a replay to play again and check (Replay.h)
+    // What replays hash, and the stored ints a recording keeps and a replay
+    // restores before the first scene (the game: its level).
+    StateHashOptions stateHash;
+    std::vector<std::string> replaySettings;
+    // With a window too, every frame lasts exactly 1/60 s (still paced at the
+    // target frame rate), so that a recorded run repeats.
+    bool virtualClock = false;
 };
 
 class Application {
@@ -51,8 +67,8 @@ public:
     void FirstScene(std::function<void(World&)> make) { m_firstScene = std::move(make); }
 
     // Start-up, the loop, quit. Returns the process exit status: 1 when
-    // start-up failed (StartError says why), when the input recording could
-    // not be written or the screenshot asked for was not saved.
+    // start-up failed (StartError says why), when the recording could not be
+    // written, the replay drifted or the screenshot asked for was not saved.
     int Run();
     // Start-up only (Run does it); for callers that step by hand. False when
     // the platform could not be opened (no display, a broken input file);
@@ -70,7 +86,9 @@ public:
     // Seconds from construction to the first frame shown, or −1 (nothing
     // shown yet, or headless).
     double FirstFrameSeconds() const;
-    bool VirtualClock() const { return m_options.headless || m_options.offscreen; }
+    // After a replay: one line on how it went (also logged), else empty.
+    const std::string& ReplayVerdict() const { return m_replayVerdict; }
+    bool VirtualClock() const { return m_options.headless || m_options.offscreen || m_options.virtualClock; }
 
     // The running application, or nullptr.
     static Application* Current() { return s_current; }
@@ -81,12 +99,20 @@ public:
 
 private:
     bool LimitReached() const;
+    // Loads the replay asked for and sets the seed, input, limit and clock a
+    // recording or replay needs (before the platform reads the options).
+    void PrepareReplay();
 
     static inline Application* s_current = nullptr;
 
     AppOptions m_options;
     std::unique_ptr<AppPlatform> m_platform;  // declared first: it goes after the World
     std::unique_ptr<World> m_world;
+    std::unique_ptr<ReplaySession> m_replay;  // goes before the World
+    std::unique_ptr<RecordedRun> m_expected;  // the replay being checked, until start-up
+    std::uint64_t m_contentHash = 0;
+    std::string m_replayError;  // a replay that could not be read: start-up fails with it
+    std::string m_replayVerdict;
     std::function<void(World&)> m_firstScene;
     std::string m_startError;
     bool m_started = false;

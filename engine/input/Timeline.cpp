@@ -222,6 +222,13 @@ std::optional<Timeline> Timeline::Parse(std::string_view text, std::string_view 
     if (tooDeep) return fail("", "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
     if (doc.is_discarded()) return fail("", "not valid JSON");
     if (!doc.is_object()) return fail("", "expected an object");
+    if (auto kind = doc.find("kind"); kind != doc.end() && *kind == "replay") {
+        // A replay carries the run's input as a timeline of its own.
+        auto input = doc.find("input");
+        if (input == doc.end() || !input->is_object()) return fail("/input", "expected the replay's input timeline");
+        Json inner = std::move(*input);
+        doc = std::move(inner);
+    }
     try {
         Fields top(doc, "");
         Timeline timeline;

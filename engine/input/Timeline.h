@@ -1,7 +1,7 @@
 #pragma once
 // Input timelines: a run's input as JSON, by frame. `--input FILE` replays
-// one, `--record FILE` writes one, tests and the autoplay bot script with
-// them. The format:
+// one, `--record FILE` writes one inside a replay (engine/app/Replay.h),
+// tests and the autoplay bot script with them. The format:
 //
 //   {
 //     "kind": "input",
@@ -24,6 +24,9 @@
 // Positions are pixels, origin bottom-left. Anything else (an unknown type or
 // field, a missing field, a non-finite number, a frame below 1) is an error
 // naming the file and the JSON path, and nothing is loaded.
+//
+// A replay file (kind "replay", as the game's --record writes) is read for
+// the timeline in its "input" member; error paths are then within it.
 
 #include <cstdint>
 #include <filesystem>

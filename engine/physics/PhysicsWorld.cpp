@@ -745,6 +745,10 @@ void PhysicsWorld::SyncAll() {
 
 void PhysicsWorld::SyncTransforms() { SyncAll(); }
 
+int PhysicsWorld::BackendObjectCount() const { return m_world->getNumCollisionObjects(); }
+
+int PhysicsWorld::BackendConstraintCount() const { return m_world->getNumConstraints(); }
+
 // --- the step --------------------------------------------------------------------------------
 
 void PhysicsWorld::SimulatePhysics(double step) {

@@ -92,6 +92,14 @@ public:
     // --- counts (tests, reports) ---
     int BodyCount() const { return static_cast<int>(m_bodies.size()); }
     int ColliderCount() const { return static_cast<int>(m_colliders.size()); }
+    int JointCount() const { return static_cast<int>(m_joints.size()); }
+    // What the Bullet world itself holds: collision objects (one per body,
+    // whatever its colliders, and one per collider without a body) and
+    // constraints. Changes reach it at the next step, which builds them; a
+    // count that keeps rising over reloads while the ones above do not is an
+    // object the engine lost track of. Constant time.
+    int BackendObjectCount() const;
+    int BackendConstraintCount() const;
     std::int64_t StepCount() const { return m_steps; }
 
     void SimulatePhysics(double step) override;

@@ -45,6 +45,9 @@ Haptics::~Haptics() {
 Haptics& Haptics::Current() { return World::Current().Service<Haptics>(); }
 
 void Haptics::Play(HapticKind kind) {
+    // Dropping a whole batch at once keeps the cost per request constant.
+    if (m_requests.size() >= 2 * kKeptRequests)
+        m_requests.erase(m_requests.begin(), m_requests.end() - static_cast<std::ptrdiff_t>(kKeptRequests));
     m_requests.push_back({kind, Time::RealTimeSinceStart(), Rumble(PatternOf(kind))});
 }
 

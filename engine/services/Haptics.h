@@ -1,8 +1,8 @@
 #pragma once
 // Haptics: short vibrations the game asks for on wins, losses, shots and
-// hits. Every request is recorded (kind and real time) in order; where a
-// game controller with rumble is attached it rumbles with the kind's
-// pattern. Phones' vibrators are out of reach of this desktop build, so the
+// hits. Each request is recorded (kind and real time) in order, the latest
+// thousand or more kept; where a game controller with rumble is attached it
+// rumbles with the kind's pattern. Phones' vibrators are out of reach of this desktop build, so the
 // record is what a test or a person checks.
 //
 // Controllers are looked for only in a windowed run (SDL's video is up);
@@ -12,6 +12,7 @@
 //
 // One per World (World::Service). Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,13 @@ public:
     // vector append, plus an SDL call per controller when there is one.
     void Play(HapticKind kind);
 
-    // Every request since this World began, oldest first.
+    // Requests kept at least: older ones are dropped in batches, so that a
+    // game that shoots for hours holds at most twice this many (48 KB).
+    static constexpr std::size_t kKeptRequests = 1024;
+
+    // The latest requests, oldest first: every one since this World began
+    // until there have been kKeptRequests; after that at least the last
+    // kKeptRequests of them.
     const std::vector<Request>& Requests() const { return m_requests; }
 
 private:

@@ -581,4 +581,13 @@ const fs::path& StoredSettings::File() const {
 
 std::int64_t StoredSettings::LogBytes() const { return m_db ? m_db->LogBytes() : 0; }
 
+int StoredSettings::OpenStatements() const {
+    if (!m_db || !m_db->db) return 0;
+    int count = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(m_db->db, nullptr); s; s = sqlite3_next_stmt(m_db->db, s)) ++count;
+    return count;
+}
+
+std::int64_t StoredSettings::SqliteMemoryBytes() { return sqlite3_memory_used(); }
+
 }  // namespace engine

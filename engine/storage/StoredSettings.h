@@ -113,6 +113,13 @@ public:
     const std::filesystem::path& File() const;
     // Bytes in the log now (0 right after a checkpoint).
     std::int64_t LogBytes() const;
+    // Statements prepared on the connection and not yet finalized: the
+    // store's own six while it is open, plus any in flight. More than that
+    // between calls is a statement leaked. Walks SQLite's list: microseconds.
+    int OpenStatements() const;
+    // Bytes SQLite holds across the process (every connection's caches,
+    // statements and schema), from its own allocator's count.
+    static std::int64_t SqliteMemoryBytes();
 
     // The open database; opaque outside the store's source.
     struct Connection;

@@ -256,5 +256,18 @@ TEST_F(BodyTest, DestroyingABodyTakesItOutOfTheWorld) {
     EXPECT_EQ(Physics().CastRay({0, 10, 0}, Vector3::down)->collider->Name(), "Floor");
 }
 
+// The Bullet world's own counts follow the engine's once a step has built
+// the changes: one object per body, one per collider without a body.
+TEST_F(BodyTest, TheBulletWorldHoldsWhatTheEngineHoldsAfterAStep) {
+    Floor();
+    RigidBody& box = DynamicBox("Box", {0, 0.5f, 0});
+    Steps(1);
+    EXPECT_EQ(Physics().BackendObjectCount(), 2);
+    EXPECT_EQ(Physics().BackendConstraintCount(), 0);
+    DestroyNow(&box.Host());
+    Steps(1);
+    EXPECT_EQ(Physics().BackendObjectCount(), 1);
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -29,6 +29,19 @@ TEST_F(HapticsTest, EveryRequestIsRecordedInOrderWithItsRealTime) {
     for (const auto& r : requests) EXPECT_EQ(r.rumbled, 0);  // no window, no controller looked for
 }
 
+// Hours of shooting keep a bounded record whose end is the latest requests.
+TEST_F(HapticsTest, ALongRunKeepsTheLatestRequestsAndABoundedRecord) {
+    Haptics& haptics = Haptics::Current();
+    const std::size_t total = 10 * Haptics::kKeptRequests + 3;
+    for (std::size_t i = 0; i < total; ++i) haptics.Play(HapticKind::LightImpact);
+    haptics.Play(HapticKind::Success);
+    const auto& requests = haptics.Requests();
+    EXPECT_GE(requests.size(), Haptics::kKeptRequests);
+    EXPECT_LT(requests.size(), 2 * Haptics::kKeptRequests);
+    EXPECT_EQ(requests.back().kind, HapticKind::Success);
+    EXPECT_EQ(requests[requests.size() - 2].kind, HapticKind::LightImpact);
+}
+
 TEST(HapticPatterns, EachKindHasItsOwnValidRumble) {
     const HapticKind kinds[] = {HapticKind::Success, HapticKind::Failure, HapticKind::LightImpact,
                                 HapticKind::MediumImpact};

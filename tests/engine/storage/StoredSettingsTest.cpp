@@ -75,6 +75,24 @@ const std::vector<std::pair<std::string, Value>> kEdgeEntries = {
         {"", std::string("the empty key")},
 };
 
+// Reads, writes and listings reuse the store's prepared statements: however
+// much it is used, no more stay open than it prepared at opening.
+TEST_F(StoredSettingsTest, UseLeavesNoStatementOpenBeyondTheStoresOwn) {
+    StoredSettings store(DataDir());
+    const int own = store.OpenStatements();
+    EXPECT_EQ(own, 6);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(store.SetInt("key" + std::to_string(i % 7), i));
+        store.GetString("key1");
+        store.Find("absent");
+        store.Entries();
+        store.DeleteKey("key3");
+    }
+    store.Checkpoint();
+    EXPECT_EQ(store.OpenStatements(), own);
+    EXPECT_GT(StoredSettings::SqliteMemoryBytes(), 0);
+}
+
 TEST_F(StoredSettingsTest, ValuesOfEveryKindSurviveReopening) {
     {
         StoredSettings store(DataDir());

@@ -1,0 +1,147 @@
+#include "apps/tolm/autoplay/RunReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "apps/tolm/autoplay/AutoplayBot.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/scene/SceneList.h"
+#include "engine/services/AnalyticsService.h"
+#include "engine/services/EventFile.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/StoredSettings.h"
+#include "game/GameController.h"
+#include "level/Door.h"
+#include "level/EnemyController.h"
+#include "level/LevelChunk.h"
+#include "level/TolmLevel.h"
+#include "player/PlayerController.h"
+
+namespace autoplay {
+namespace {
+
+std::filesystem::path AnalyticsFile() {
+    return engine::Files::PersistentDataDirectory() / engine::services::AnalyticsService::kFile;
+}
+
+std::size_t EventCount() { return engine::services::ReadEventFile(AnalyticsFile()).events.size(); }
+
+bool WriteReport(const RunReport& report, const std::string& file) {
+    const std::string text = ReportJson(report).dump(2) + "\n";
+    if (file == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        engine::Log::Error("Run report: could not write " + file);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+nlohmann::ordered_json ReportJson(const RunReport& r) {
+    nlohmann::ordered_json j;
+    j["outcome"] = r.outcome;
+    j["level"] = r.level;
+    j["storedLevelAfter"] = r.storedLevelAfter;
+    j["gameTime"] = r.gameTime;
+    j["frames"] = r.frames;
+    j["kills"] = r.kills;
+    j["shots"] = r.shots;
+    j["health"] = r.health;
+    j["doorsOpened"] = r.doorsOpened;
+    j["enemiesSpawned"] = r.enemiesSpawned;
+    j["wallSeconds"] = r.wallSeconds;
+    j["loopSeconds"] = r.loopSeconds;
+    j["analytics"] = r.analytics;
+    return j;
+}
+
+void RunWatcher::AfterFrame(engine::World& world) {
+    if (!m_game) m_game = world.FindFirst<GameController>();
+    GameController* game = m_game.Get();
+    if (!game) return;
+    if (m_report.outcome == "timeout") {
+        if (game->gameState == GameState::Victory) m_report.outcome = "victory";
+        if (game->gameState == GameState::Defeat) m_report.outcome = "defeat";
+    }
+    m_report.kills = game->killCount;
+    if (PlayerController* player = game->player.Get()) {
+        m_report.health = player->health.Value();
+        // Every shot resets the cooldown to the full interval; in between
+        // it only falls, and an interval is longer than a frame.
+        if (m_sawPlayer && player->shootCooldown > m_lastCooldown + 1e-6f) ++m_report.shots;
+        m_lastCooldown = player->shootCooldown;
+        m_sawPlayer = true;
+    }
+    TolmLevel* level = game->CurrentLevel();
+    if (!level) return;
+    int opened = 0;
+    for (const engine::Ref<LevelChunk>& chunk : level->chunks)
+        if (chunk && chunk->exitDoor && chunk->exitDoor->IsOpened()) ++opened;
+    m_report.doorsOpened = std::max(m_report.doorsOpened, opened);
+    // Enemies come out of the chunks' spawners, so they live under the level.
+    for (EnemyController* enemy : level->Host().GetAllInChildren<EnemyController>())
+        m_enemies.insert(enemy->InstanceId());
+    m_report.enemiesSpawned = static_cast<int>(m_enemies.size());
+}
+
+int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport& report) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    if (settings.level > 0 && !engine::StoredSettings::Shared().SetInt("level", settings.level)) {
+        engine::Log::Error("Run report: could not store level " + std::to_string(settings.level) + " in " +
+                           engine::StoredSettings::Shared().File().string());
+        return 1;
+    }
+    const std::size_t eventsBefore = EventCount();
+    options.seconds = -1;
+    engine::Application app(options);
+    app.FirstScene([](engine::World& world) { engine::SceneList::LoadFirstScene(world); });
+    if (!app.Start()) {
+        std::printf("tolm: %s\n", app.StartError().c_str());
+        return 1;
+    }
+    engine::World& world = app.GetWorld();
+    engine::InputSystem& input = engine::InputSystem::Of(world);
+    if (settings.autoplay) input.AddSource(std::make_unique<AutoplayBot>(world));
+
+    RunWatcher watcher;
+    int level = 0;
+    const auto loopStart = std::chrono::steady_clock::now();
+    while (!watcher.Ended()) {
+        if (app.Options().frames >= 0 && app.FramesRun() >= app.Options().frames) break;
+        if (settings.gameSeconds >= 0 && engine::Time::GameTime() + 1e-6 >= settings.gameSeconds) break;
+        if (input.QuitRequested()) break;
+        app.Step();
+        watcher.AfterFrame(world);
+        if (level == 0)
+            if (GameController* game = world.FindFirst<GameController>()) level = game->level.Value();
+    }
+    const double loopSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
+    report = watcher.Report();
+    report.loopSeconds = loopSeconds;
+    report.level = level;
+    report.gameTime = engine::Time::GameTime();
+    report.frames = app.FramesRun();
+    // Asked to quit, Run steps no frame: it shuts down and gives the status.
+    engine::Application::Quit();
+    const int status = app.Run();
+    report.storedLevelAfter = engine::StoredSettings::Shared().GetInt("level", 1);
+    const engine::services::ReadEvents events = engine::services::ReadEventFile(AnalyticsFile());
+    for (std::size_t i = eventsBefore; i < events.events.size(); ++i) report.analytics.push_back(events.events[i]);
+    report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!settings.reportFile.empty() && !WriteReport(report, settings.reportFile)) return 1;
+    return status;
+}
+
+}  // namespace autoplay

@@ -1,0 +1,154 @@
+// One level played by the shipped executable, headless, to its end: by the
+// bot for several seeds, and by a scripted timeline; the JSON report checked
+// against the stored settings and the analytics record the run left behind.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/services/EventFile.h"
+#include "engine/storage/StoredSettings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AutoplayRunTest : public ::testing::Test {
+protected:
+    AutoplayRunTest() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / (std::string("tolm-autoplay-") + info->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    ~AutoplayRunTest() override { fs::remove_all(m_dir); }
+
+    fs::path Data() const { return m_dir / "data"; }
+
+    // Runs tolm headless on the shipped content and this test's data
+    // directory; returns the exit status. The output goes to log.txt.
+    int Tolm(const std::string& arguments) {
+        const std::string command = std::string("\"") + TOLM_EXECUTABLE + "\" --headless --content \"" +
+                                    TOLM_SOURCE_DIR "/content\" --data-dir \"" + Data().string() + "\" " + arguments +
+                                    " > \"" + (m_dir / "log.txt").string() + "\" 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Runs tolm with --report and returns the report (null when the run
+    // failed or wrote none).
+    nlohmann::json Report(const std::string& arguments) {
+        const fs::path file = m_dir / "report.json";
+        fs::remove(file);
+        const int status = Tolm(arguments + " --report \"" + file.string() + "\"");
+        EXPECT_EQ(status, 0) << arguments << "\n" << Log();
+        std::ifstream in(file);
+        if (!in) return nullptr;
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+    std::string Log() const {
+        std::ifstream in(m_dir / "log.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // "Start Level_0001", ... from a list of analytics events.
+    static std::vector<std::string> Progression(const nlohmann::json& events) {
+        std::vector<std::string> out;
+        for (const auto& e : events)
+            if (e.value("event", "") == "progression")
+                out.push_back(e.value("status", "") + " " + e.value("level", ""));
+        return out;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(AutoplayRunTest, TheBotWinsLevelOneForEverySeedWithinTwoMinutesOfGameTime) {
+    for (int seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const nlohmann::json report = Report("--autoplay --level 1 --seconds 120 --seed " + std::to_string(seed));
+        ASSERT_TRUE(report.is_object());
+        EXPECT_EQ(report["outcome"], "victory");
+        EXPECT_EQ(report["level"], 1);
+        EXPECT_LT(report["gameTime"].get<double>(), 120.0);
+        EXPECT_GE(report["kills"].get<int>(), 4);  // what level 1's door asks
+        EXPECT_EQ(report["doorsOpened"], 1);
+    }
+}
+
+// The report's fields against what the run left on disk: the stored level
+// moved on to 2, and the events listed are exactly the record's events of
+// this run (an earlier run in the same directory is not repeated).
+TEST_F(AutoplayRunTest, TheReportAgreesWithTheStoredSettingsAndTheAnalyticsRecord) {
+    ASSERT_EQ(Tolm("--autoplay --level 3 --seconds 1"), 0) << Log();
+    const std::size_t earlier = engine::services::ReadEventFile(Data() / "analytics" / "events.jsonl").events.size();
+
+    const nlohmann::json report = Report("--autoplay --level 1 --seconds 120 --seed 7");
+    ASSERT_TRUE(report.is_object());
+    ASSERT_EQ(report["outcome"], "victory");
+    EXPECT_EQ(report["storedLevelAfter"], 2);
+    {
+        engine::StoredSettings stored(Data());
+        EXPECT_EQ(stored.GetInt("level"), 2);
+        EXPECT_EQ(report["health"], stored.GetInt("health"));
+    }
+    const auto record = engine::services::ReadEventFile(Data() / "analytics" / "events.jsonl");
+    ASSERT_TRUE(record.found);
+    ASSERT_EQ(report["analytics"].size(), record.events.size() - earlier);
+    for (std::size_t i = 0; i < report["analytics"].size(); ++i)
+        EXPECT_EQ(report["analytics"][i]["id"], record.events[earlier + i]["id"]) << i;
+    EXPECT_EQ(Progression(report["analytics"]), (std::vector<std::string>{"Start Level_0001", "Complete Level_0001"}));
+
+    // Headless frames are 1/60 s of game time each; every kill was a shot,
+    // of an enemy that appeared.
+    EXPECT_NEAR(report["gameTime"].get<double>(), report["frames"].get<double>() / 60.0, 1e-3);
+    EXPECT_GE(report["shots"].get<int>(), report["kills"].get<int>());
+    EXPECT_GE(report["enemiesSpawned"].get<int>(), report["kills"].get<int>());
+    EXPECT_GT(report["wallSeconds"].get<double>(), 0.0);
+}
+
+// Scripted input in place of the bot: a press held from frame 3 starts the
+// level and keeps firing; the limit ends the run as a timeout, which still
+// exits with 0 and leaves the stored level as it was set.
+TEST_F(AutoplayRunTest, ATimelineRunEndsAtTheGameTimeLimitAsATimeout) {
+    const fs::path timeline = m_dir / "hold.json";
+    std::ofstream(timeline) << R"({"kind": "input", "events": [
+        {"frame": 3, "type": "mouseDown", "x": 270, "y": 300, "button": 0}]})";
+    const nlohmann::json report = Report("--level 2 --seconds 3 --input \"" + timeline.string() + "\"");
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["outcome"], "timeout");
+    EXPECT_EQ(report["level"], 2);
+    EXPECT_EQ(report["storedLevelAfter"], 2);
+    EXPECT_NEAR(report["gameTime"].get<double>(), 3.0, 1e-3);
+    EXPECT_EQ(report["frames"], 180);
+    EXPECT_GT(report["shots"].get<int>(), 10);
+    EXPECT_EQ(Progression(report["analytics"]), std::vector<std::string>{"Start Level_0002"});
+}
+
+TEST_F(AutoplayRunTest, OptionsThatCannotWorkAreErrors) {
+    const fs::path timeline = m_dir / "empty.json";
+    std::ofstream(timeline) << R"({"kind": "input", "events": []})";
+    struct Case {
+        const char* what;
+        std::string arguments;
+        int status;  // −1: any failure
+    };
+    const Case cases[] = {
+            {"the bot and a timeline", "--autoplay --seconds 1 --input \"" + timeline.string() + "\"", 2},
+            {"a sandbox scene", "--autoplay --seconds 1 --sandbox physics", 2},
+            {"a report nobody can write",
+             "--autoplay --seconds 1 --report \"" + (m_dir / "no/such/r.json").string() + "\"", 1},
+            {"level 0", "--autoplay --seconds 1 --level 0", -1},
+    };
+    for (const Case& c : cases) {
+        const int status = Tolm(c.arguments);
+        if (c.status < 0)
+            EXPECT_NE(status, 0) << c.what << "\n" << Log();
+        else
+            EXPECT_EQ(status, c.status) << c.what << "\n" << Log();
+    }
+}
+
+}  // namespace
