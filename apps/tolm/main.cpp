@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "apps/tolm/BalanceCommand.h"
 #include "apps/tolm/EventsCommand.h"
 #include "apps/tolm/PrefsCommand.h"
 #include "apps/tolm/Replay.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     autoplay::AutoplayCommand autoplayRun(cli);
     PrefsCommand prefs(cli);
     EventsCommand events(cli);
+    BalanceCommand balanceRuns(cli);
     std::string checkContent;
     cli.add_option("--check-content", checkContent,
                    "Check every content file under DIR (a content root), list the problems and exit: 1 if any");
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
     if (!contentDir.empty()) engine::Resources::Root(contentDir);
     if (prefs.Chosen()) return prefs.Run();
     if (events.Chosen()) return events.Run();
+    if (balanceRuns.Chosen()) return balanceRuns.Run();
     if (!checkContent.empty()) return CheckContentCommand(checkContent);
 
     if (*seedOption) options.seed = seed;

@@ -1,0 +1,39 @@
+#pragma once
+// `tolm balance`: how hard each level is for the autoplay bot, over several
+// seeds, as a table and a chart.
+//
+//   tolm balance --levels 1-10 --runs 20 [--seconds T] [--out DIR] [--jobs N]
+//
+// Every run (level × seed 1..runs) is a child process of this executable,
+// headless, with its own temporary data directory and a JSON report file;
+// --jobs of them at a time (default 2). While it works a progress bar is
+// drawn on stderr when that is a terminal, else one line is printed per
+// finished level. It writes DIR/balance.md (the table), DIR/balance.json
+// (the same per level with each run's outcome) and DIR/balance.png (the
+// chart). A child that exits non-zero, or leaves no readable report, is
+// reported on stderr with the end of its output and counted as failed.
+//
+// Exit status: 0 all runs finished and the files were written; 1 some run
+// failed or a file could not be written (the rest is still written); 2 bad
+// arguments.
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+class BalanceCommand {
+public:
+    explicit BalanceCommand(CLI::App& tolm);
+
+    bool Chosen() const { return m_balance->parsed(); }
+    // Runs it, after main has set the content root (passed on to the
+    // children); returns the exit status. Blocks until every run is done.
+    int Run();
+
+private:
+    CLI::App* m_balance = nullptr;
+    std::string m_levels = "1-10";
+    int m_runs = 20;
+    double m_seconds = 300;
+    std::string m_out = "balance";
+    int m_jobs = 2;
+};
