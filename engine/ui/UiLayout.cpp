@@ -348,11 +348,9 @@ UiAffine UiRect::ToScreen() const {
     return m_toScreen;
 }
 
-Rect UiRect::ScreenRect() const {
-    UiAffine m = ToScreen();
-    const Rect& l = m_local;
-    Vector2 c[4] = {m.Apply({l.xMin(), l.yMin()}), m.Apply({l.xMax(), l.yMin()}), m.Apply({l.xMax(), l.yMax()}),
-                    m.Apply({l.xMin(), l.yMax()})};
+Rect UiAffine::Bounds(const Rect& r) const {
+    Vector2 c[4] = {Apply({r.xMin(), r.yMin()}), Apply({r.xMax(), r.yMin()}), Apply({r.xMax(), r.yMax()}),
+                    Apply({r.xMin(), r.yMax()})};
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (const Vector2& p : c) {
         x0 = std::min(x0, p.x);
@@ -361,6 +359,11 @@ Rect UiRect::ScreenRect() const {
         y1 = std::max(y1, p.y);
     }
     return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
+Rect UiRect::ScreenRect() const {
+    UiAffine m = ToScreen();
+    return m.Bounds(m_local);
 }
 
 Vector2 UiRect::ScreenPosition() const { return ToScreen().Apply({0, 0}); }

@@ -45,6 +45,8 @@ struct UiAffine {
     UiAffine Then(const UiAffine& outer) const;  // outer ∘ this
     // The inverse; identity-like (and false) when singular.
     bool Inverse(UiAffine& out) const;
+    // The axis-aligned box around the four corners of r mapped through this.
+    Rect Bounds(const Rect& r) const;
 };
 
 class UiRect : public Component {

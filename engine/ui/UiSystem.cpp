@@ -33,20 +33,6 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
 }
 
-Rect ScreenBounds(const UiRect& r) {
-    const UiAffine& m = r.CachedToScreen();
-    const Rect& l = r.CachedLocalRect();
-    Vector2 c[4] = {m.Apply({l.xMin(), l.yMin()}), m.Apply({l.xMax(), l.yMin()}), m.Apply({l.xMax(), l.yMax()}),
-                    m.Apply({l.xMin(), l.yMax()})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const Vector2& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return Rect::MinMaxRect(x0, y0, x1, y1);
-}
 }  // namespace
 
 UiSystem& UiSystem::Of(World& world) {
@@ -302,7 +288,7 @@ private:
                 }
                 own = below;
                 if (x && x->clip && rect) {
-                    Rect r = ScreenBounds(*rect);
+                    Rect r = rect->CachedToScreen().Bounds(rect->CachedLocalRect());
                     below.clipRect = below.clip ? Intersect(below.clipRect, r) : r;
                     below.clip = true;
                     if (x->clip->clipSelf) own = below;
