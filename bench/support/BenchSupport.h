@@ -1,12 +1,13 @@
 #pragma once
 // Pieces the benchmark programs share: a temporary directory that goes with
-// its owner, and the timing of single calls for figures given as a median
-// and a maximum rather than a mean.
+// its owner, the thread's CPU clock, and the timing of single calls for
+// figures given as a median and a maximum rather than a mean.
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -33,6 +34,14 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// CPU time of the calling thread, in seconds (for figures that leave out
+// time spent waiting, e.g. on the GPU).
+inline double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Times `count` calls of call(i) one by one, each iteration of the
 // benchmark, and reports the last iteration's median, 99th percentile and
