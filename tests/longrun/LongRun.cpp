@@ -216,13 +216,14 @@ public:
         return data ? data->Id() : std::string();
     }
 
-    // The bot plays the level in place from its start to victory or defeat
-    // (or `seconds` of game time), then the end screen shows for a while.
+    // The bot, with the hand of `seed`, plays the level in place from its
+    // start to victory or defeat (or `seconds` of game time), then the end
+    // screen shows for a while.
     // The bot is taken away again, its pointer released, so that nothing
     // presses while the next level is measured.
-    autoplay::RunReport Autoplay(double seconds) {
+    autoplay::RunReport Autoplay(double seconds, std::uint64_t seed) {
         engine::InputSystem& input = engine::InputSystem::Of(*m_world);
-        input.AddSource(std::make_unique<autoplay::AutoplayBot>(*m_world));
+        input.AddSource(std::make_unique<autoplay::AutoplayBot>(*m_world, seed));
         autoplay::RunWatcher watcher;
         const double end = engine::Time::GameTime() + seconds;
         while (!watcher.Ended() && engine::Time::GameTime() < end) {
@@ -408,7 +409,7 @@ int Run(int reloads, int sequence, int levels, double levelSeconds, const fs::pa
         game.Load(1);
         for (int i = 1; i <= levels; ++i) {
             const std::string played = game.LevelId();
-            const autoplay::RunReport report = game.Autoplay(levelSeconds);
+            const autoplay::RunReport report = game.Autoplay(levelSeconds, static_cast<std::uint64_t>(i));
             ++outcomes[report.outcome];
             if (!game.Load(0)) {
                 std::printf("tolm_longrun: after autoplayed level %d (%s) no level loaded\n", i, played.c_str());

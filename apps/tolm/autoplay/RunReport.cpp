@@ -113,7 +113,7 @@ int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport
     }
     engine::World& world = app.GetWorld();
     engine::InputSystem& input = engine::InputSystem::Of(world);
-    if (settings.autoplay) input.AddSource(std::make_unique<AutoplayBot>(world));
+    if (settings.autoplay) input.AddSource(std::make_unique<AutoplayBot>(world, options.seed.value_or(0)));
 
     RunWatcher watcher;
     int level = 0;
