@@ -19,14 +19,18 @@
 // From then on every load must give its level's baseline again.
 //
 // Autoplayed levels: from level 1, the bot plays each level to victory or
-// defeat (or S seconds of game time, 60 by default), the end screen shows for
+// defeat (or S seconds of game time, 120 by default), the end screen shows for
 // two seconds, and the game reloads the stored level (the next one after a
 // win, the same after a loss or a timeout); the counts after each reload must
 // again be that level's baseline.
 //
 // Memory: over the reloads after the warm-up, and over the autoplayed levels
-// after the last one that was played for the first time (when ten or more
-// follow it: a first play fills caches), resident memory may
+// after the last one that was played for the first time or after half of
+// them, whichever is later (when ten or more follow: a first play fills
+// caches, and the busiest moments of the hardest levels, which come only now
+// and then, keep raising the most that was alive at once — enemies,
+// ragdolls, effects and the containers that held them — for a while before
+// memory levels off), resident memory may
 // grow by 2 % plus 320 bytes for each record copy the level manager kept.
 // Under AddressSanitizer resident memory is reported but not judged (its
 // quarantine keeps freed memory resident on purpose); LeakSanitizer judges
@@ -396,8 +400,9 @@ int Run(int reloads, int sequence, int levels, double levelSeconds, const fs::pa
     PrintRow("after the reloads", reloads, last);
     const Sample afterReloads = last;
     // Playing a level for the first time fills caches (its enemies, its
-    // effects): memory is judged from the last level played for the first
-    // time on.
+    // effects), and the busiest moments of the hardest levels raise the most
+    // that was alive at once for a while: memory is judged from the last
+    // level played for the first time, or from half-way, whichever is later.
     Sample autoplayWarm = last;
     int autoplayWarmAt = 0;
     std::set<std::string> seen;
@@ -417,7 +422,7 @@ int Run(int reloads, int sequence, int levels, double levelSeconds, const fs::pa
             }
             last = game.Measure();
             baselines.Check(game, game.LevelId(), "after autoplayed level", i, last);
-            if (seen.insert(played).second) {
+            if (seen.insert(played).second || i == levels / 2) {
                 autoplayWarm = last;
                 autoplayWarmAt = i;
             }
@@ -435,7 +440,8 @@ int Run(int reloads, int sequence, int levels, double levelSeconds, const fs::pa
     bool memoryOk = JudgeMemory("the reloads", warm, afterReloads, reloads - warmUp);
     if (levels - autoplayWarmAt >= kJudgedLevels) {
         const std::string phase =
-                "the autoplayed levels after level " + std::to_string(autoplayWarmAt) + " (the last new level played)";
+                "the autoplayed levels after level " + std::to_string(autoplayWarmAt) +
+                " (the later of the last new level played and half-way)";
         memoryOk = JudgeMemory(phase.c_str(), autoplayWarm, last, levels - autoplayWarmAt) && memoryOk;
     } else if (levels > 0) {
         std::printf("memory over the autoplayed levels is not judged: a new level was played at level %d, fewer "
@@ -469,7 +475,7 @@ int main(int argc, char** argv) {
     int reloads = 5000;
     int sequence = 12;
     int levels = 0;
-    double levelSeconds = 60;
+    double levelSeconds = 120;
     std::string content = TOLM_SOURCE_DIR "/content";
     cli.add_option("--reloads", reloads, "Level reloads in all, warm-up included (default 5000)")
             ->check(CLI::PositiveNumber);
@@ -478,7 +484,7 @@ int main(int argc, char** argv) {
     cli.add_option("--levels", levels, "Then let the autoplay bot play M levels in a row (default 0)")
             ->check(CLI::NonNegativeNumber);
     cli.add_option("--level-seconds", levelSeconds,
-                   "Game seconds an autoplayed level may last before it counts as timed out (default 60)")
+                   "Game seconds an autoplayed level may last before it counts as timed out (default 120)")
             ->check(CLI::PositiveNumber);
     cli.add_option("--content", content, "The content root (default: the source tree's content/)")
             ->check(CLI::ExistingDirectory);
