@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,9 @@ protected:
     fs::path m_dir;
 };
 
+// Every seed wins, each as a different player (the seed draws the hand).
 TEST_F(AutoplayRunTest, TheBotWinsLevelOneForEverySeedWithinTwoMinutesOfGameTime) {
+    std::set<std::int64_t> lengths;
     for (int seed = 1; seed <= 5; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const nlohmann::json report = Report("--autoplay --level 1 --seconds 120 --seed " + std::to_string(seed));
@@ -75,7 +78,9 @@ TEST_F(AutoplayRunTest, TheBotWinsLevelOneForEverySeedWithinTwoMinutesOfGameTime
         EXPECT_LT(report["gameTime"].get<double>(), 120.0);
         EXPECT_GE(report["kills"].get<int>(), 4);  // what level 1's door asks
         EXPECT_EQ(report["doorsOpened"], 1);
+        lengths.insert(report["frames"].get<std::int64_t>());
     }
+    EXPECT_GT(lengths.size(), 1u);
 }
 
 // The report's fields against what the run left on disk: the stored level

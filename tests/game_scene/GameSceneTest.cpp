@@ -198,6 +198,21 @@ TEST_F(GameSceneTest, ClimbingThroughTheLastDoorWinsAndStoresTheNextLevel) {
     EXPECT_LT(Find("HUD/WinScreen").Get<engine::UiGroup>()->alpha, 0.01f);
 }
 
+// Enemies fly in the plane z = 0.5 and every touch nudges the ragdoll
+// towards the camera; the glass in front of the shaft keeps it from drifting
+// out past the front of the walls and the door blockers (they reach z = -1).
+TEST_F(GameSceneTest, TheGlassKeepsThePlayerInTheShaft) {
+    Frames(2);
+    Down(BelowPlayer());
+    Frames(1);
+    ASSERT_EQ(Game().gameState, GameState::Playing);
+    for (int frame = 0; frame < 90; ++frame) {
+        Player().mainBody->Velocity({0, 0, -8});
+        Frames(1);
+    }
+    EXPECT_GT(Player().mainBody->Position().z, -1.0f);
+}
+
 // Ten hits a second apart kill the player (the spawners are off, so that no
 // enemy's hit falls between them); the lose screen's retry runs the
 // transition (which blocks presses while it covers the screen) and loads the

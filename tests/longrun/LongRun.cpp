@@ -439,9 +439,8 @@ int Run(int reloads, int sequence, int levels, double levelSeconds, const fs::pa
 
     bool memoryOk = JudgeMemory("the reloads", warm, afterReloads, reloads - warmUp);
     if (levels - autoplayWarmAt >= kJudgedLevels) {
-        const std::string phase =
-                "the autoplayed levels after level " + std::to_string(autoplayWarmAt) +
-                " (the later of the last new level played and half-way)";
+        const std::string phase = "the autoplayed levels after level " + std::to_string(autoplayWarmAt) +
+                                  " (the later of the last new level played and half-way)";
         memoryOk = JudgeMemory(phase.c_str(), autoplayWarm, last, levels - autoplayWarmAt) && memoryOk;
     } else if (levels > 0) {
         std::printf("memory over the autoplayed levels is not judged: a new level was played at level %d, fewer "

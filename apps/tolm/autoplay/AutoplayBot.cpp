@@ -155,7 +155,8 @@ void AutoplayBot::Pump(std::int64_t frame, std::vector<InputEvent>& out) {
     // passed since it came into sight and since the last target was lost
     // (one enemy at a time, as a person would take them).
     if (m_targetId != 0 && m_seconds - m_targetSince > kPatience) {
-        if (auto seen = m_seen.find(m_targetId); seen != m_seen.end()) seen->second.ignoredUntil = m_seconds + kGiveUpFor;
+        if (auto seen = m_seen.find(m_targetId); seen != m_seen.end())
+            seen->second.ignoredUntil = m_seconds + kGiveUpFor;
         m_lostAt = m_seconds;
         m_targetId = 0;
     }
