@@ -36,11 +36,9 @@ engine::Vector3 PlanarDirection(const engine::Vector3& from, const engine::Vecto
     return {d.x / length, d.y / length, 0};
 }
 
-// The transforms of `t`'s subtree whose objects are active themselves, with
-// every ancestor in between. (ActiveSelf, not ActiveInHierarchy: during the
-// enemy's creation its descendants may not be marked active yet.)
+// The transforms of `t`'s subtree whose objects are active.
 void CollectActiveTransforms(engine::Transform& t, std::vector<engine::Ref<engine::Transform>>& out) {
-    if (!t.Host().ActiveSelf()) return;
+    if (!t.Host().ActiveInHierarchy()) return;
     out.emplace_back(&t);
     for (engine::Transform* child : t.Children()) CollectActiveTransforms(*child, out);
 }

@@ -26,16 +26,6 @@ constexpr float kHealthbarTweenDuration = 0.25f;
 // whole number of frames (0.1 s at 60 frames per second) would otherwise
 // fire a frame late whenever the subtraction rounds up.
 constexpr float kCooldownTolerance = 1e-5f;
-
-// Whether the object and its ancestors up to (and including) `root` are all
-// active in themselves.
-bool ActiveUpTo(const engine::SceneObject& object, const engine::SceneObject& root) {
-    for (const engine::SceneObject* o = &object; o; o = o->Parent()) {
-        if (!o->ActiveSelf()) return false;
-        if (o == &root) return true;
-    }
-    return true;
-}
 }  // namespace
 
 void PlayerController::OnCreate() {
@@ -54,10 +44,7 @@ void PlayerController::ParseBodyParts() {
     bodyParts.clear();
     bodyPartsPositions.clear();
     bodyPartsRotations.clear();
-    // Children are activated after their parent's creation step runs, so the
-    // active ones are told apart by their own flags up to the player.
-    for (engine::RigidBody* part : Host().GetAllInChildren<engine::RigidBody>(true)) {
-        if (!ActiveUpTo(part->Host(), Host())) continue;
+    for (engine::RigidBody* part : Host().GetAllInChildren<engine::RigidBody>()) {
         const engine::Ref<engine::RigidBody> ref(part);
         bodyParts.push_back(ref);
         bodyPartsPositions[ref.Id()] = part->HostTransform().LocalPosition();
