@@ -88,9 +88,10 @@ void PlayerController::Update() {
             shootFrom = shoulder->HostTransform().Position();
             shootDirection = engine::Vector3();
             if (controlMode == ControlMode::Joystick) {
-                // The virtual joystick is not part of this build yet; until it
-                // is, its vector reads as centred, which neither aims nor fires.
-                shootDirection = engine::Vector3();
+                if (const auto* stick = joystick.Get()) {
+                    const engine::Vector2 aim = stick->InputNormalized();
+                    shootDirection = engine::Vector3(aim.x, aim.y, 0);
+                }
             } else if (engine::Camera* camera = engine::Camera::Main()) {
                 const engine::Vector2 pointer = engine::Input::PointerPosition();
                 const engine::Vector3 shoulder = camera->WorldToScreen(shootFrom);
@@ -212,6 +213,7 @@ TOLM_REFLECT_ENUM(PlayerState, "PlayerState") { e.Value("Alive", PlayerState::Al
 
 TOLM_REFLECT(PlayerController, "PlayerController") {
     t.Field<&PlayerController::controlMode>("controlMode");
+    t.Field<&PlayerController::joystick>("joystick");
     t.Field<&PlayerController::state>("state");
     t.Field<&PlayerController::health>("health");
     t.Field<&PlayerController::maxHealth>("maxHealth");

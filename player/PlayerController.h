@@ -31,11 +31,8 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
+#include "tools/input/VirtualJoystick.h"
 #include "tools/persistence/SingleProperties.h"
-
-namespace PellkinTools::VirtualJoysticks {
-class VirtualJoystick;
-}
 
 // How the aim direction is taken.
 enum class ControlMode : std::int32_t {
@@ -51,9 +48,9 @@ class PlayerController : public engine::Component {
     TOLM_CLASS(PlayerController, engine::Component)
 public:
     ControlMode controlMode = ControlMode::ShootAtPoint;
-    // The on-screen joystick read in Joystick mode. This build has no
-    // virtual joystick yet: the field is kept (unreflected) and the Joystick
-    // branch aims along a zero vector, so in that mode nothing aims or fires.
+    // The on-screen joystick read in Joystick mode: while the pointer is
+    // held the gun aims along its normalised input (a centred joystick, or
+    // none, neither aims nor fires).
     engine::Ref<PellkinTools::VirtualJoysticks::VirtualJoystick> joystick;
     PlayerState state = PlayerState::Alive;
     // Current health, stored under "health" on every change.

@@ -23,6 +23,9 @@
 #include "game/GameController.h"
 #include "level/EnemyController.h"
 #include "tests/support/TestWorld.h"
+#include "tools/input/TouchInputHandler.h"
+#include "tools/input/TouchManagerSettings.h"
+#include "tools/input/VirtualJoystick.h"
 
 namespace {
 
@@ -181,6 +184,37 @@ TEST_F(PlayerControllerTest, AnAimWithoutDirectionNeitherTurnsTheArmNorFires) {
         EXPECT_EQ(Shots(), 0);
         EXPECT_EQ(Body().Velocity(), Vector3());
         EXPECT_EQ(player->upperArm->HostTransform().Rotation(), arm);
+        RebuildWorld();
+        Build();
+    }
+}
+
+// In joystick mode the gun aims along the stick, wherever the finger is on
+// the screen: a drag down from where the finger landed fires downwards and
+// lifts the body; a drag to the left pushes it to the right.
+TEST_F(PlayerControllerTest, InJoystickModeTheGunAimsAlongTheStick) {
+    struct Case {
+        const char* what;
+        Vector2 drag;  // pixels from where the finger went down
+        Vector3 push;  // the way the recoil must move the body
+    };
+    for (const Case& c : {Case{"down", {0, -100}, {0, 1, 0}}, Case{"left", {-100, 0}, {1, 0, 0}}}) {
+        SCOPED_TRACE(c.what);
+        auto& settings = World().CreateAsset<PellkinTools::TouchInput::TouchManagerSettings>("Touch");
+        auto* handler = Make("Touch").Add<PellkinTools::TouchInput::TouchInputHandler>();
+        handler->Settings = &settings;
+        handler->SetActive(true);
+        player->controlMode = ControlMode::Joystick;
+        player->joystick = Make("Joystick").Add<PellkinTools::VirtualJoysticks::VirtualJoystick>();
+        Frames(1);  // the joystick activates on its first frame
+
+        const Vector2 at{100, 700};  // far from the shoulder: only the stick aims
+        Mouse(InputEventType::MouseDown, at);
+        Frames(1);
+        Mouse(InputEventType::MouseMove, {at.x + c.drag.x, at.y + c.drag.y});
+        Frames(12);
+        EXPECT_GT(Shots(), 0);
+        EXPECT_GT(Vector3::Dot(Body().Velocity(), c.push), 1.0f);
         RebuildWorld();
         Build();
     }
