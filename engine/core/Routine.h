@@ -163,6 +163,11 @@ struct WaitSecondsUnscaled {
 };
 
 // Waits until the condition holds, checked once a frame.
+//
+// With GCC 12, `co_await WaitUntil([p = sharedPtr] { ... })` destroys the
+// lambda's captures twice (a compiler fault with temporaries in co_await
+// expressions, shown under AddressSanitizer). Capture only pointers and
+// references there, as `[this]` does.
 struct WaitUntil {
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
