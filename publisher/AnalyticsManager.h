@@ -31,7 +31,8 @@ public:
     void CustomEvent(const std::string& eventName);
     void CustomEvent(const std::string& eventName, float eventValue);
 
-    // Forgets every tracker (with the rest of the layer: SDKSetup::Reset).
+    // Forgets every tracker (with the rest of the layer, when the last World
+    // ends: publisher/SDKSetup.cpp).
     static void ForgetLevels();
 
 private:

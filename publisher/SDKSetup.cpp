@@ -1,6 +1,6 @@
 #include "publisher/SDKSetup.h"
 
-#include "engine/core/StartupHook.h"
+#include "engine/core/LifecycleHooks.h"
 #include "engine/core/World.h"
 #include "engine/services/AnalyticsServiceHost.h"
 #include "publisher/AnalyticsManager.h"
@@ -37,7 +37,9 @@ void SDKSetup::SetupSDK() {
     analytics.Add<engine::services::AnalyticsServiceHost>();
 }
 
-void SDKSetup::Reset() {
+TOLM_STARTUP_HOOK(SetupPublisherSdk) { SDKSetup::SetupSDK(); }
+
+TOLM_TEARDOWN_HOOK(ForgetPublisherLayer) {
     Analytics::AnalyticsManager::ForgetLevels();
     PellkinSDK::Instance(nullptr);
     PellkinSDK::Advertisement(nullptr);
@@ -45,7 +47,5 @@ void SDKSetup::Reset() {
     PellkinSDK::CrossPromo(nullptr);
     Internal::PellkinInternal::Reset();
 }
-
-TOLM_STARTUP_HOOK(SetupPublisherSdk) { SDKSetup::SetupSDK(); }
 
 }  // namespace Pellkin::VorloSDK

@@ -5,7 +5,10 @@
 //   "PellkinSDK"       with PellkinSDK, which sets up and initialises the
 //                      whole layer while it is being added
 //   "AnalyticsHost"    the analytics SDK's own host
-// Running it again while "PellkinSDK" exists changes nothing.
+// Running it again while "PellkinSDK" exists changes nothing. The layer's
+// process-wide state (internal managers, trackers, the static access points)
+// is forgotten when the last World ends (a teardown hook), so that a new
+// World sets it up afresh.
 
 namespace Pellkin::VorloSDK {
 
@@ -16,11 +19,6 @@ public:
     static constexpr const char* AnalyticsHostName = "AnalyticsHost";
 
     static void SetupSDK();
-
-    // Forgets the layer's process-wide state (internal managers, trackers,
-    // the static access points), so a new World can set it up again: for
-    // tests and tools; the game never calls it. Objects already made stay.
-    static void Reset();
 };
 
 }  // namespace Pellkin::VorloSDK

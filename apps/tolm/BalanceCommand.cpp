@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "apps/tolm/BalanceChart.h"
-#include "engine/content/Resources.h"
 
 extern char** environ;
 
@@ -311,7 +310,7 @@ BalanceCommand::BalanceCommand(CLI::App& tolm) {
     m_balance->add_option("--jobs", m_jobs, "Runs at a time, one process each (default 2)")->check(CLI::PositiveNumber);
 }
 
-int BalanceCommand::Run() {
+int BalanceCommand::Run(const fs::path& contentRoot) {
     std::string error;
     const std::vector<int> levels = ParseLevels(m_levels, error);
     if (levels.empty()) {
@@ -325,7 +324,7 @@ int BalanceCommand::Run() {
         std::fprintf(stderr, "tolm balance: cannot create %s: %s\n", out.c_str(), ec.message().c_str());
         return 1;
     }
-    const fs::path content = fs::absolute(engine::Resources::Root(), ec);
+    const fs::path content = fs::absolute(contentRoot, ec);
     const fs::path scratch = fs::temp_directory_path(ec) / ("tolm-balance-" + std::to_string(getpid()));
     fs::remove_all(scratch, ec);
 

@@ -18,6 +18,7 @@
 // arguments.
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <string>
 
 class BalanceCommand {
@@ -25,9 +26,9 @@ public:
     explicit BalanceCommand(CLI::App& tolm);
 
     bool Chosen() const { return m_balance->parsed(); }
-    // Runs it, after main has set the content root (passed on to the
-    // children); returns the exit status. Blocks until every run is done.
-    int Run();
+    // Runs it over the content under `content` (passed on to the children);
+    // returns the exit status. Blocks until every run is done.
+    int Run(const std::filesystem::path& content);
 
 private:
     CLI::App* m_balance = nullptr;

@@ -17,8 +17,8 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsSettings.h"
-#include "engine/scene/SceneList.h"
 #include "engine/storage/Files.h"
+#include "game/GameBoot.h"
 
 namespace {
 
@@ -122,10 +122,12 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     if (!dataDir.empty()) engine::Files::PersistentDataDirectory(dataDir);
-    if (!contentDir.empty()) engine::Resources::Root(contentDir);
+    options.contentRoot = contentDir;
     if (prefs.Chosen()) return prefs.Run();
     if (events.Chosen()) return events.Run();
-    if (balanceRuns.Chosen()) return balanceRuns.Run();
+    if (balanceRuns.Chosen())
+        return balanceRuns.Run(contentDir.empty() ? engine::Resources::DefaultRoot()
+                                                  : std::filesystem::path(contentDir));
     if (!checkContent.empty()) return CheckContentCommand(checkContent);
 
     if (*seedOption) options.seed = seed;
@@ -148,7 +150,7 @@ int main(int argc, char** argv) {
     if (!sandbox.empty())
         app.FirstScene([sandbox](engine::World& world) { engine::Sandbox::Load(world, sandbox); });
     else
-        app.FirstScene([](engine::World& world) { engine::SceneList::LoadFirstScene(world); });
+        app.FirstScene(GameBoot::FirstScene);
     int status = app.Run();
     if (!app.StartError().empty()) {
         std::printf("tolm: %s\n", app.StartError().c_str());

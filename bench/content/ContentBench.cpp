@@ -95,7 +95,6 @@ public:
         m_world.CreateScene("Bench", 0);
         Resources::Root(m_root.Path());
     }
-    ~Fixture() { Resources::Clear(); }
     World& GetWorld() { return m_world; }
 
 private:

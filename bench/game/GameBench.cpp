@@ -28,16 +28,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
-#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/SceneList.h"
 #include "engine/storage/Files.h"
-#include "engine/storage/StoredSettings.h"
+#include "game/GameBoot.h"
 #include "game/GameController.h"
 #include "level/EnemyController.h"
 #include "player/PlayerController.h"
-#include "publisher/SDKSetup.h"
 #include "tools/levels/Level.h"
 #include "tools/levels/LevelManager.h"
 
@@ -57,39 +53,22 @@ constexpr int kReloads = 1000;
 const fs::path kContent = TOLM_SOURCE_DIR "/content";
 const fs::path kBenchLevels = TOLM_SOURCE_DIR "/bench/game/content/levels";
 
-// The shipped game in a fresh world: main scene loaded, first frame run (the
-// stored level, level 1 on a fresh data directory, is in place).
+// The shipped game in a fresh world on a scratch data directory: main scene
+// loaded, first frame run (the stored level, level 1 on a fresh data
+// directory, is in place).
 class GameRun {
 public:
     explicit GameRun(const fs::path& contentRoot) {
         engine::Files::PersistentDataDirectory(m_dir.Path() / "data");
-        engine::Resources::Root(contentRoot);
-        engine::Resources::Clear();
-        m_world = std::make_unique<engine::World>();
-        m_world->MakeCurrent();
-        engine::Clock& clock = m_world->GetClock();
-        clock.realTime = [&clock] { return clock.unscaledTime; };
-        engine::InputSystem::Of(*m_world).SetScreen(engine::ScreenInfo{});
-        engine::PhysicsWorld::Of(*m_world).Apply(engine::PhysicsSettings::FromContent());
-        engine::LogCapture quiet;
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        Pellkin::VorloSDK::SDKSetup::SetupSDK();
-        engine::SceneList::LoadFirstScene(*m_world);
-        m_world->Frame(kStep);
+        m_game = std::make_unique<HeadlessGame>(contentRoot, kStep);
     }
-    ~GameRun() {
-        m_world.reset();
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        engine::StoredSettings::CloseShared();
-        engine::Resources::Clear();
-    }
-    engine::World& World() { return *m_world; }
-    GameController& Game() { return *m_world->FindFirst<GameController>(); }
+    engine::World& World() { return m_game->World(); }
+    GameController& Game() { return *World().FindFirst<GameController>(); }
     const fs::path& Dir() const { return m_dir.Path(); }
 
 private:
     tolm::bench::TemporaryDirectory m_dir;
-    std::unique_ptr<engine::World> m_world;
+    std::unique_ptr<HeadlessGame> m_game;
 };
 
 // A content root that is the shipped one with this folder's levels in place

@@ -54,16 +54,13 @@ void BM_ProgressionReport(benchmark::State& state) {
     std::ofstream(content / "BannerBackground.json")
             << R"({"kind": "template", "root": {"name": "BannerBackground", "children": [{"name": "Strip",
                   "components": [{"type": "UiRect"}, {"type": "Image"}]}]}})";
-    fs::path previousRoot = engine::Resources::Root();
-    engine::Resources::Root(content);
-    engine::Resources::Clear();
     bool sink = engine::Log::StderrSink();
     engine::Log::StderrSink(false);
     {
         engine::World world;
         world.MakeCurrent();
+        engine::Resources::Root(content);
         world.CreateScene("Bench", 0);
-        Pellkin::VorloSDK::SDKSetup::Reset();
         Pellkin::VorloSDK::SDKSetup::SetupSDK();
         auto* analytics = Pellkin::VorloSDK::PellkinSDK::Analytics();
         if (!analytics) {
@@ -82,12 +79,9 @@ void BM_ProgressionReport(benchmark::State& state) {
             if (lines != 3 + 2 * static_cast<std::size_t>(kReports) * state.iterations())
                 state.SkipWithError("the record misses reports");
         }
-        Pellkin::VorloSDK::SDKSetup::Reset();
     }
     engine::StoredSettings::CloseShared();
     engine::Log::StderrSink(sink);
-    engine::Resources::Root(previousRoot);
-    engine::Resources::Clear();
     engine::Files::PersistentDataDirectory({});
 }
 BENCHMARK(BM_ProgressionReport)

@@ -6,7 +6,7 @@
 #include "engine/app/AppPlatform.h"
 #include "engine/app/Replay.h"
 #include "engine/content/Resources.h"
-#include "engine/core/StartupHook.h"
+#include "engine/core/LifecycleHooks.h"
 #include "engine/math/Random.h"
 #include "engine/storage/Files.h"
 
@@ -22,6 +22,7 @@ Application::Application(AppOptions options) : m_options(options) {
     s_current = this;
     m_world = std::make_unique<World>();
     m_world->MakeCurrent();
+    if (!m_options.contentRoot.empty()) Resources::Root(m_options.contentRoot);
     PrepareReplay();
     m_platform = std::make_unique<AppPlatform>(m_options, *m_world);
     if (VirtualClock()) {

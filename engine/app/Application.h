@@ -1,8 +1,8 @@
 #pragma once
 // Application: runs the World's frame loop from start-up to quit.
 //
-// Start-up: the World is made current, start-up hooks run, then the first
-// scene is made. Each step runs one World frame: on the virtual clock when
+// Start-up: the World is made current (with the content root asked for),
+// start-up hooks run, then the first scene is made. Each step runs one World frame: on the virtual clock when
 // headless (exactly 1/60 s a frame, so a run with the same seed and input
 // repeats exactly), otherwise on the real clock. The loop ends when Quit()
 // is called (after the frame in progress) or when the frame or time limit is
@@ -14,6 +14,7 @@
 // See Replay.h.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,8 @@ struct AppOptions {
     std::string inputFile;   // an input timeline to replay (engine/input/Timeline.h)
     std::string recordFile;  // where the run is written as a replay (engine/app/Replay.h)
     std::string replayFile;  // a replay to play again and check (Replay.h)
+    // The World's content root (engine/content/Resources.h); empty: the default.
+    std::filesystem::path contentRoot;
     // What replays hash, and the stored ints a recording keeps and a replay
     // restores before the first scene (the game: its level).
     StateHashOptions stateHash;

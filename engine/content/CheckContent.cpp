@@ -54,8 +54,8 @@ ContentCheck CheckContent(const std::filesystem::path& root) {
         return check;
     }
 
+    // A scratch World of its own: its content root and cache go with it.
     World* previousWorld = World::CurrentOrNull();
-    std::filesystem::path previousRoot = Resources::Root();
     {
         World world;
         world.MakeCurrent();
@@ -80,9 +80,7 @@ ContentCheck CheckContent(const std::filesystem::path& root) {
             for (ContentError& e : errors)
                 if (seen.insert(e.Text()).second) check.problems.push_back(std::move(e));
         }
-        Resources::Clear();
     }
-    Resources::Root(previousRoot);
     if (previousWorld) previousWorld->MakeCurrent();
     return check;
 }

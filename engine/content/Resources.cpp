@@ -13,9 +13,12 @@
 namespace engine {
 namespace {
 
-struct ResourceState {
+// The content root and cache of one World: a World starts at the default
+// root with nothing cached, and its cache goes with it.
+struct ResourceState final : WorldService {
+    explicit ResourceState(World&) : root(Resources::DefaultRoot()) {}
+
     std::filesystem::path root;
-    bool rootSet = false;
     std::unordered_map<std::string, Ref<Object>> cache;
     std::vector<std::string> loading;  // files being built, outermost first
     // Files cached while a LoadTransaction is open, in order.
@@ -23,10 +26,7 @@ struct ResourceState {
     int transactions = 0;
 };
 
-ResourceState& State() {
-    static ResourceState state;
-    return state;
-}
+ResourceState& State() { return World::Current().Service<ResourceState>(); }
 
 std::filesystem::path ExecutableDir() {
     std::error_code ec;
@@ -34,8 +34,10 @@ std::filesystem::path ExecutableDir() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
+}  // namespace
+
 // content/ beside the executable, else the source tree's.
-std::filesystem::path DefaultRoot() {
+std::filesystem::path Resources::DefaultRoot() {
     std::error_code ec;
     auto beside = ExecutableDir() / "content";
     if (std::filesystem::is_directory(beside, ec)) return beside;
@@ -45,6 +47,8 @@ std::filesystem::path DefaultRoot() {
 #endif
     return "content";
 }
+
+namespace {
 
 // "templates/Enemy" and "templates/Enemy.json" name the same file; a path may
 // not climb out of the content root.
@@ -61,19 +65,12 @@ bool Normalize(std::string_view path, std::string& out) {
 }  // namespace
 
 void Resources::Root(const std::filesystem::path& root) {
-    State().root = root;
-    State().rootSet = true;
-    State().cache.clear();
+    ResourceState& s = State();
+    s.root = root;
+    s.cache.clear();
 }
 
-const std::filesystem::path& Resources::Root() {
-    ResourceState& s = State();
-    if (!s.rootSet) {
-        s.root = DefaultRoot();
-        s.rootSet = true;
-    }
-    return s.root;
-}
+const std::filesystem::path& Resources::Root() { return State().root; }
 
 std::filesystem::path Resources::FileFor(std::string_view path) {
     std::string normal;
@@ -119,7 +116,7 @@ Object* LoadCached(std::string_view path, ContentErrors& errors, Unavailable& wh
     }
     if (auto it = s.cache.find(key); it != s.cache.end()) {
         if (Object* o = it->second.Get()) return o;
-        s.cache.erase(it);  // from a World that is gone
+        s.cache.erase(it);  // destroyed since
     }
     if (std::find(s.loading.begin(), s.loading.end(), key) != s.loading.end()) {
         why = Unavailable::Cycle;

@@ -2,8 +2,9 @@
 // Resources: content loaded by path from the content root, without the file
 // extension ("templates/Enemy" is CONTENT/templates/Enemy.json), and cached.
 //
-// The content root is `content/` beside the executable, else the source
-// tree's, unless Root() is set (the app's --content option). A template
+// The content root and the cache belong to the current World: each World
+// starts at DefaultRoot() with nothing cached, Root(dir) moves it elsewhere
+// (the app's --content option), and both end with the World. A template
 // loads as its dormant root object, an asset as the asset; scenes are loaded
 // through the scene list instead. A missing file gives none without a
 // message (callers that require it say so); a broken file gives none and
@@ -20,8 +21,12 @@ namespace engine {
 
 class Resources {
 public:
+    // The current World's content root; setting it forgets the cache.
     static void Root(const std::filesystem::path& root);
     static const std::filesystem::path& Root();
+    // Where a new World's content is: `content/` beside the executable, else
+    // the source tree's.
+    static std::filesystem::path DefaultRoot();
     static std::filesystem::path FileFor(std::string_view path);
     // The file as messages name it: relative to the working directory when
     // that is shorter ("content/levels/Level03.json").
@@ -36,7 +41,8 @@ public:
     // when the file does not exist.
     static Object* Load(std::string_view path, ContentErrors& errors, bool* missing = nullptr);
 
-    // Forgets the cache (the objects stay until the World ends).
+    // Forgets the current World's cache (the objects stay until the World
+    // ends), so that the next Load reads its file again.
     static void Clear();
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/DataAsset.h"
+#include "engine/core/LifecycleHooks.h"
 
 namespace engine {
 
@@ -16,6 +17,7 @@ World::World() {
     m_sceneById = {nullptr, keepAlive.get()};
     m_keepAlive = keepAlive.get();
     m_scenes.push_back(std::move(keepAlive));
+    ++s_living;
     if (!s_current) MakeCurrent();
 }
 
@@ -54,6 +56,7 @@ World::~World() {
         s_current = previous;
         detail::g_currentRegistry = previous ? &previous->m_registry : nullptr;
     }
+    if (--s_living == 0) TeardownHooks::RunAll();
 }
 
 World& World::Current() {

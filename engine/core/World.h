@@ -63,7 +63,8 @@ class World {
 public:
     static constexpr int kMaxPhysicsSteps = 20;
 
-    // A new world becomes the current one if there is none.
+    // A new world becomes the current one if there is none. When the last
+    // living World ends, the teardown hooks run (engine/core/LifecycleHooks.h).
     World();
     ~World();
     World(const World&) = delete;
@@ -248,6 +249,7 @@ private:
     bool IsActiveHere(const SceneObject& o) const;
 
     static inline World* s_current = nullptr;
+    static inline int s_living = 0;  // Worlds constructed and not yet destroyed
 
     ObjectRegistry m_registry;
     Clock m_clock;

@@ -10,7 +10,7 @@
 #include <typeinfo>
 
 #include "engine/core/Layers.h"
-#include "engine/core/StartupHook.h"
+#include "engine/core/LifecycleHooks.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletMath.h"
 
@@ -1163,7 +1163,14 @@ std::vector<Collider*> PhysicsWorld::CollidersInSphere(const Vector3& center, fl
 }
 
 // Layer names come from the physics settings, and content names layers: the
-// settings are read before the first scene loads.
-TOLM_STARTUP_HOOK(LoadPhysicsSettings) { PhysicsWorld::Of(World::Current()); }
+// settings are read before the first scene loads. A physics world made
+// earlier (before the content root was set) reads them again.
+TOLM_STARTUP_HOOK(LoadPhysicsSettings) {
+    World& world = World::Current();
+    if (PhysicsWorld* physics = world.FindService<PhysicsWorld>())
+        physics->Apply(PhysicsSettings::FromContent());
+    else
+        PhysicsWorld::Of(world);
+}
 
 }  // namespace engine

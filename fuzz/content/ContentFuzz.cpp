@@ -53,7 +53,6 @@ void FuzzSave(engine::World& world, std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::StderrSink(false);
-    engine::Resources::Root(TOLM_FUZZ_ROOT);
     return 0;
 }
 
@@ -64,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // a finding replays alone.
     engine::World world;
     world.MakeCurrent();
+    engine::Resources::Root(TOLM_FUZZ_ROOT);
     FuzzContent(world, text);
     FuzzSave(world, text);
     return 0;

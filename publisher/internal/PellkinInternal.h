@@ -44,8 +44,8 @@ public:
     // holder is being made).
     static GameInfos* ConfigurationObjectIfLoaded();
 
-    // Forgets everything, so that the next use starts afresh (a new World
-    // in tests and tools). The game never calls it.
+    // Forgets everything, so that the next use starts afresh: run when the
+    // last World ends (publisher/SDKSetup.cpp).
     static void Reset();
 };
 

@@ -42,10 +42,8 @@ using PellkinTools::TweenAnimations::ScaleTween;
 
 class GameControllerTest : public ui_test::UiFixture {
 protected:
-    GameControllerTest() : m_root(engine::Resources::Root()) {
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        engine::Resources::Root(DataDir() / "content");
-        engine::Resources::Clear();
+    GameControllerTest() {
+        UseContent(DataDir() / "content");
         WriteContent();
         {
             engine::LogCapture quiet;
@@ -53,12 +51,7 @@ protected:
         }
         BuildScene();
     }
-    ~GameControllerTest() override {
-        engine::Time::TimeScale(1);
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        engine::Resources::Root(m_root);
-        engine::Resources::Clear();
-    }
+    ~GameControllerTest() override { engine::Time::TimeScale(1); }
 
     void Write(const std::string& path, const std::string& text) {
         const std::filesystem::path file = DataDir() / "content" / (path + ".json");
@@ -163,7 +156,6 @@ protected:
         return screen->activeTween.IsActive();
     }
 
-    std::filesystem::path m_root;
     PellkinTools::LevelManager::LevelManager* manager = nullptr;
     PlayerController* player = nullptr;
     UIManager* ui = nullptr;

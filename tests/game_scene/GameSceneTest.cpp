@@ -16,17 +16,15 @@
 #include "engine/core/World.h"
 #include "engine/input/InputEvent.h"
 #include "engine/math/Vector.h"
-#include "engine/physics/PhysicsSettings.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/scene/SceneList.h"
 #include "engine/services/EventFile.h"
 #include "engine/services/Haptics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiGroup.h"
+#include "game/GameBoot.h"
 #include "game/GameController.h"
 #include "level/Door.h"
 #include "level/EnemyController.h"
@@ -34,7 +32,6 @@
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
 #include "player/PlayerController.h"
-#include "publisher/SDKSetup.h"
 #include "tests/engine/ui/UiFixture.h"
 #include "tools/levels/LevelManager.h"
 #include "ui/UIManager.h"
@@ -47,23 +44,11 @@ using engine::Vector2;
 
 class GameSceneTest : public ui_test::UiFixture {
 protected:
-    GameSceneTest() : m_root(engine::Resources::Root()) {
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        engine::Resources::Root(TOLM_SOURCE_DIR "/content");
-        engine::Resources::Clear();
-        engine::PhysicsWorld::Of(World()).Apply(engine::PhysicsSettings::FromContent());
-        {
-            engine::LogCapture quiet;
-            Pellkin::VorloSDK::SDKSetup::SetupSDK();
-        }
-        m_scene = &engine::SceneList::LoadFirstScene(World());
+    GameSceneTest() {
+        engine::LogCapture quiet;  // the publisher layer's start-up chatter
+        m_scene = &GameBoot::Boot(World(), TOLM_SOURCE_DIR "/content");
     }
-    ~GameSceneTest() override {
-        engine::Time::TimeScale(1);
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        engine::Resources::Root(m_root);
-        engine::Resources::Clear();
-    }
+    ~GameSceneTest() override { engine::Time::TimeScale(1); }
 
     GameController& Game() { return *World().FindFirst<GameController>(); }
     PlayerController& Player() { return *Game().player; }
@@ -111,9 +96,6 @@ protected:
     }
 
     engine::Scene* m_scene = nullptr;
-
-private:
-    std::filesystem::path m_root;
 };
 
 TEST_F(GameSceneTest, FirstLaunchLoadsTheFirstLevelWithTheOnboardingHint) {

@@ -79,9 +79,7 @@ TEST_F(LevelTest, ASpawnerTemplateIsCheckedWhereItIsPlaced) {
     std::filesystem::create_directories(root / "templates");
     std::ofstream(root / "templates/Spawner.json")
             << R"({"kind": "template", "root": {"name": "Spawner", "components": [{"type": "EnemySpawner"}]}})";
-    const std::filesystem::path previousRoot = engine::Resources::Root();
     engine::Resources::Root(root);
-    engine::Resources::Clear();
     struct Case {
         const char* json;
         const char* path;  // "" when the scene is fine
@@ -107,8 +105,6 @@ TEST_F(LevelTest, ASpawnerTemplateIsCheckedWhereItIsPlaced) {
         EXPECT_NE(built.errors[0].message.find("component EnemySpawner of 'Spawner'"), std::string::npos)
                 << built.errors[0].Text();
     }
-    engine::Resources::Clear();
-    engine::Resources::Root(previousRoot);
 }
 
 }  // namespace

@@ -58,7 +58,6 @@
 
 #include "apps/tolm/autoplay/AutoplayBot.h"
 #include "apps/tolm/autoplay/RunReport.h"
-#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/ProcessStats.h"
@@ -66,13 +65,11 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/math/Random.h"
-#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/SceneList.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/StoredSettings.h"
+#include "game/GameBoot.h"
 #include "game/GameController.h"
-#include "publisher/SDKSetup.h"
 #include "tools/levels/Level.h"
 #include "tools/levels/LevelManager.h"
 
@@ -173,28 +170,9 @@ class Game {
 public:
     explicit Game(const fs::path& content) {
         engine::Files::PersistentDataDirectory(m_data.Path() / "data");
-        engine::Resources::Root(content);
-        engine::Resources::Clear();
         engine::Random::Seed(0);  // the same run every time
-        m_world = std::make_unique<engine::World>();
-        m_world->MakeCurrent();
-        engine::Clock& clock = m_world->GetClock();
-        clock.realTime = [&clock] { return clock.unscaledTime; };
-        engine::InputSystem::Of(*m_world).SetScreen(engine::ScreenInfo{});
-        engine::PhysicsWorld::Of(*m_world).Apply(engine::PhysicsSettings::FromContent());
-        {
-            engine::LogCapture quiet;  // the publisher's start-up chatter
-            Pellkin::VorloSDK::SDKSetup::Reset();
-            Pellkin::VorloSDK::SDKSetup::SetupSDK();
-        }
-        engine::SceneList::LoadFirstScene(*m_world);
-        m_world->Frame(kFrame);
-    }
-    ~Game() {
-        m_world.reset();
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        engine::StoredSettings::CloseShared();
-        engine::Resources::Clear();
+        m_game = std::make_unique<HeadlessGame>(content, kFrame);
+        m_world = &m_game->World();
     }
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -267,7 +245,8 @@ public:
 
 private:
     ScratchDirectory m_data;
-    std::unique_ptr<engine::World> m_world;
+    std::unique_ptr<HeadlessGame> m_game;
+    engine::World* m_world = nullptr;  // the game's
 };
 
 double Megabytes(std::int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }

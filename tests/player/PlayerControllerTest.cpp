@@ -314,9 +314,7 @@ TEST_F(PlayerControllerTest, AWallBeforeAnEnemyStopsTheShot) {
 }
 
 TEST_F(PlayerControllerTest, ContentWithANonPositiveSpeedLimitIsRefusedNamingTheFileAndField) {
-    const std::filesystem::path root = engine::Resources::Root();
     engine::Resources::Root(DataDir() / "content");
-    engine::Resources::Clear();
     for (const char* limit : {"[0, 10]", "[5, -1]"}) {
         SCOPED_TRACE(limit);
         std::filesystem::create_directories(DataDir() / "content" / "templates");
@@ -331,8 +329,6 @@ TEST_F(PlayerControllerTest, ContentWithANonPositiveSpeedLimitIsRefusedNamingThe
         EXPECT_NE(errors[0].file.find("templates/Player"), std::string::npos) << errors[0].Text();
         EXPECT_NE(errors[0].path.find("maxSpeed"), std::string::npos) << errors[0].Text();
     }
-    engine::Resources::Root(root);
-    engine::Resources::Clear();
 }
 
 }  // namespace

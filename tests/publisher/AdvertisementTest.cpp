@@ -13,6 +13,7 @@
 #include "publisher/DebugInterstitial.h"
 #include "publisher/HideButton.h"
 #include "publisher/PellkinSDK.h"
+#include "publisher/SDKSetup.h"
 #include "publisher/internal/AdvertisementManager.h"
 #include "publisher/internal/PellkinInternal.h"
 #include "tests/publisher/PublisherFixture.h"

@@ -10,6 +10,7 @@
 #include "engine/storage/StoredSettings.h"
 #include "publisher/AnalyticsManager.h"
 #include "publisher/PellkinSDK.h"
+#include "publisher/SDKSetup.h"
 #include "publisher/internal/AnalyticsManager.h"
 #include "publisher/internal/IAnalyticsManager.h"
 #include "publisher/internal/PellkinInternal.h"

@@ -1,8 +1,7 @@
 #pragma once
 // A test world with its own content root (empty unless a test writes to
-// it, plus the banner strip template the ads facade expects), the
-// publisher layer's process-wide state cleared before and after, and
-// readers for the three event records.
+// it, plus the banner strip template the ads facade expects) and readers
+// for the three event records.
 
 #include <filesystem>
 #include <fstream>
@@ -11,27 +10,19 @@
 
 #include "engine/content/Resources.h"
 #include "engine/services/EventFile.h"
-#include "publisher/SDKSetup.h"
 #include "tests/support/TestWorld.h"
 
 namespace publisher_test {
 
 class PublisherTest : public tolm::testing::TestWorld {
 protected:
-    PublisherTest() : m_root(engine::Resources::Root()) {
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        engine::Resources::Root(DataDir() / "content");
-        engine::Resources::Clear();
+    PublisherTest() {
+        UseContent(DataDir() / "content");
         Write("BannerBackground", R"({"kind": "template", "root": {"name": "BannerBackground",
             "components": [{"type": "Canvas"}],
             "children": [{"name": "Strip", "components": [
                 {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 0], "sizeDelta": [0, 50]},
                 {"type": "Image"}]}]}})");
-    }
-    ~PublisherTest() override {
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        engine::Resources::Root(m_root);
-        engine::Resources::Clear();
     }
 
     // A content file (path without ".json").
@@ -60,13 +51,7 @@ protected:
     }
 
     // A new World on the same data directory: the next launch of the game.
-    void Relaunch() {
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        RebuildWorld();
-    }
-
-private:
-    std::filesystem::path m_root;
+    void Relaunch() { RebuildWorld(); }
 };
 
 }  // namespace publisher_test

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/LifecycleHooks.h"
 #include "engine/core/Log.h"
-#include "engine/core/StartupHook.h"
 #include "engine/services/AnalyticsServiceHost.h"
 #include "engine/services/AttributionService.h"
 #include "engine/ui/Image.h"
@@ -13,6 +13,7 @@
 #include "publisher/AnalyticsManager.h"
 #include "publisher/CrossPromoManager.h"
 #include "publisher/PellkinSDK.h"
+#include "publisher/SDKSetup.h"
 #include "publisher/internal/AdvertisementManager.h"
 #include "publisher/internal/AttributionAdapter.h"
 #include "publisher/internal/CrossPromoManager.h"

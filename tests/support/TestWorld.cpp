@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/content/Resources.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/StoredSettings.h"
 
@@ -31,6 +32,13 @@ void TestWorld::RebuildWorld() {
     engine::Clock& clock = m_world->GetClock();
     clock.realTime = [&clock] { return clock.unscaledTime; };
     m_scene = &m_world->CreateScene("Test", 0);
+    if (!m_contentRoot.empty()) engine::Resources::Root(m_contentRoot);
+}
+
+void TestWorld::UseContent(const std::filesystem::path& root) {
+    m_contentRoot = root;
+    m_world->MakeCurrent();
+    engine::Resources::Root(root);
 }
 
 void TestWorld::Frames(int n) {

@@ -3,6 +3,8 @@
 // (every frame 1/60 s, the real clock too), a scene to put objects in, and a
 // temporary data directory removed afterwards, which is also the persistent
 // data directory (stored settings, save files). Frames are stepped by hand.
+// Each World has its own content root and cache, and the libraries' other
+// process-wide state is put back when a World ends, so a test starts clean.
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -34,13 +36,18 @@ protected:
         return m_world->CreateObject(name, parent);
     }
 
-    // Tears the world down now (destruction callbacks run) and makes a new one.
+    // Tears the world down now (destruction callbacks run) and makes a new
+    // one, on the same content root.
     void RebuildWorld();
+    // Points this world's content root, and that of every world RebuildWorld
+    // makes, at `root`.
+    void UseContent(const std::filesystem::path& root);
 
 private:
     std::unique_ptr<engine::World> m_world;
     engine::Scene* m_scene = nullptr;
     std::filesystem::path m_dataDir;
+    std::filesystem::path m_contentRoot;  // empty: each world's default
 };
 
 }  // namespace tolm::testing

@@ -20,11 +20,7 @@ namespace {
 
 class UiPiecesContentTest : public tolm::testing::TestWorld {
 protected:
-    UiPiecesContentTest() {
-        engine::Resources::Root(DataDir() / "content");
-        engine::Resources::Clear();
-    }
-    ~UiPiecesContentTest() override { engine::Resources::Clear(); }
+    UiPiecesContentTest() { UseContent(DataDir() / "content"); }
 
     void Write(const std::string& path, const std::string& json) {
         std::filesystem::path file = DataDir() / "content" / (path + ".json");

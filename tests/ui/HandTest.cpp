@@ -31,7 +31,6 @@
 namespace {
 
 using namespace engine;
-using PellkinTools::MobileInputs::MobileInputs;
 using PellkinTools::Nimbel::Nimbel;
 
 constexpr float kTolerance = 1e-3f;
@@ -46,15 +45,7 @@ float Fold(float degrees) {
 
 class HandTest : public ui_test::UiFixture {
 protected:
-    HandTest() : m_root(Resources::Root()) {
-        MobileInputs::Reset();
-        InputSystem::Of(World()).MouseAsTouch(false);
-    }
-    ~HandTest() override {
-        MobileInputs::Reset();
-        Resources::Root(m_root);
-        Resources::Clear();
-    }
+    HandTest() { InputSystem::Of(World()).MouseAsTouch(false); }
 
     // The hand's parts: a root at (100, 100) on a scale-1 overlay canvas,
     // the circle and the pivot below it, the image below the pivot.
@@ -158,7 +149,6 @@ protected:
     }
 
     Parts m_parts;
-    std::filesystem::path m_root;
 };
 
 TEST_F(HandTest, TheFirstFrameHidesTheHandAndItsImagesNeverCatchPointers) {
@@ -456,7 +446,6 @@ TEST_F(HandTest, TheConsoleScanListsTheSwitchesAndTheSizeAndAngleSliders) {
     EXPECT_FALSE(h.hand->active);
     EXPECT_TRUE(Nimbel::Write(record->mono, "angle", Value(-90.0)));
     EXPECT_FLOAT_EQ(h.hand->angle, -90);
-    Nimbel::minions.clear();
 }
 
 TEST_F(HandTest, ContentChecksNameTheMissingPartsAndLooksWithoutAnImage) {
@@ -475,7 +464,6 @@ TEST_F(HandTest, ContentChecksNameTheMissingPartsAndLooksWithoutAnImage) {
 
 TEST_F(HandTest, TheShippedTemplatePutsTheFingertipOnTheFinger) {
     Resources::Root(TOLM_SOURCE_DIR "/content");
-    Resources::Clear();
     ContentErrors errors;
     auto* tmpl = dynamic_cast<SceneObject*>(Resources::Load("templates/ui/Hand", errors));
     for (const ContentError& e : errors) ADD_FAILURE() << e.Text();

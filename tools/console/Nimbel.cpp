@@ -3,6 +3,7 @@
 #include <exception>
 #include <unordered_set>
 
+#include "engine/core/LifecycleHooks.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -203,5 +204,8 @@ bool Nimbel::Call(const engine::Ref<Component>& component, const MethodInfo& met
     }
     return false;
 }
+
+// The records name components of the World that ended.
+TOLM_TEARDOWN_HOOK(ForgetConsoleRecords) { Nimbel::minions.clear(); }
 
 }  // namespace PellkinTools::Nimbel

@@ -81,7 +81,7 @@ public:
     };
 
     // The records of the last scan, in the order they were made. Empty at
-    // start; replaced by each Scan.
+    // start and again once the last World has ended; replaced by each Scan.
     static inline std::vector<Minion> minions;
 
     // Rebuilds `minions` from the given components, in their order.

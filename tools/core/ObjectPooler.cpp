@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/LifecycleHooks.h"
 #include "engine/core/Log.h"
 
 namespace PellkinTools::Core::DesignPatterns {
@@ -41,6 +42,17 @@ void ObjectPooler::OnDestroy() {
     // to stop routines of a later one.
     if (instance.Get() == this) pendingReturnByObject.clear();
 }
+
+void ObjectPooler::ForgetAll() {
+    pools = {};
+    inUse = {};
+    poolsParent = {};
+    pendingReturnByObject.clear();
+    instance = nullptr;
+}
+
+// Pools of templates and instances of the World that ended.
+TOLM_TEARDOWN_HOOK(ForgetObjectPools) { ObjectPooler::ForgetAll(); }
 
 void ObjectPooler::ForgetDead() {
     pendingReturnByObject.clear();

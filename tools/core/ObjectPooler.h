@@ -126,6 +126,9 @@ public:
     static void ReleasePoolObjects(const engine::Component* component);
     // ReleasePoolObjects for every pool, in the order the pools were made.
     static void ReleaseAllPoolsObjects();
+    // Forgets every pool and the pooler, without touching their objects:
+    // done when the last World ends, so the next World starts with none.
+    static void ForgetAll();
 
     // --- inspection (tests, tools) ---
     // Whether tmpl has a pool.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/content/Resources.h"
-#include "engine/core/StartupHook.h"
+#include "engine/core/LifecycleHooks.h"
 
 namespace PellkinTools::Core::DesignPatterns {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/StartupHook.h"
+#include "engine/core/LifecycleHooks.h"
 
 namespace PellkinTools::Core::DesignPatterns {
 

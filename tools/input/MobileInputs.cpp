@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/core/LifecycleHooks.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -211,5 +212,8 @@ void MobileInputs::Reset() {
     swipeTimer = 0;
     followMouse = false;
 }
+
+// Its handlers belong to components of the World that ended.
+TOLM_TEARDOWN_HOOK(ForgetSwipeReader) { MobileInputs::Reset(); }
 
 }  // namespace PellkinTools::MobileInputs

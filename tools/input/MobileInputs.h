@@ -135,8 +135,8 @@ public:
     static engine::Vector2 GetCurrentMovement();
 
     // Restores every field above to its initial value and empties the
-    // callbacks: a fresh run (tests, a tool that restarts the game in
-    // process).
+    // callbacks: a fresh run. Done when the last World ends, and by a tool
+    // that restarts the game in process.
     static void Reset();
 
 private:

@@ -9,11 +9,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
-#include "engine/scene/SceneList.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/EventFile.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/StoredSettings.h"
+#include "game/GameBoot.h"
 #include "game/GameController.h"
 #include "level/Door.h"
 #include "level/EnemyController.h"
@@ -106,7 +106,7 @@ int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport
     const std::size_t eventsBefore = EventCount();
     options.seconds = -1;
     engine::Application app(options);
-    app.FirstScene([](engine::World& world) { engine::SceneList::LoadFirstScene(world); });
+    app.FirstScene(GameBoot::FirstScene);
     if (!app.Start()) {
         std::printf("tolm: %s\n", app.StartError().c_str());
         return 1;

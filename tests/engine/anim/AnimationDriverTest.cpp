@@ -35,15 +35,13 @@ constexpr const char* kController = R"({"kind": "asset", "type": "AnimationContr
 class AnimationDriverTest : public tolm::testing::TestWorld {
 protected:
     AnimationDriverTest() {
-        Resources::Root(DataDir() / "content");
-        Resources::Clear();
+        UseContent(DataDir() / "content");
         Write("anim/Figure", kController);
         figure = &Make("Figure");
         hips = &Make("Hips", figure);
         spine = &Make("Spine", hips);
         arm = &Make("Arm", spine);
     }
-    ~AnimationDriverTest() override { Resources::Clear(); }
 
     void Write(const std::string& path, const std::string& text) {
         const auto file = DataDir() / "content" / (path + ".json");

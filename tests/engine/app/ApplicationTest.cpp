@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/StartupHook.h"
+#include "engine/core/LifecycleHooks.h"
 
 namespace app_test {
 

@@ -17,11 +17,7 @@ namespace content_test {
 
 class ContentTest : public tolm::testing::TestWorld {
 protected:
-    ContentTest() {
-        engine::Resources::Root(ContentRoot());
-        engine::Resources::Clear();
-    }
-    ~ContentTest() override { engine::Resources::Clear(); }
+    ContentTest() { UseContent(ContentRoot()); }
 
     std::filesystem::path ContentRoot() const { return DataDir() / "content"; }
 

@@ -18,7 +18,7 @@ std::string ReadText(const std::filesystem::path& file) {
 
 class ExampleTest : public ContentTest {
 protected:
-    ExampleTest() { Resources::Root(kExample); }
+    ExampleTest() { UseContent(kExample); }
 };
 
 TEST_F(ExampleTest, TowerLoadsAsTheDocumentSays) {

@@ -36,6 +36,26 @@ TEST_F(ResourcesTest, ObjectsOfAWorldThatIsGoneAreLoadedAgain) {
     EXPECT_NE(again->Get<Door>(), nullptr);
 }
 
+TEST_F(ResourcesTest, EachWorldHasItsOwnRootAndCache) {
+    Write("templates/Bullet", kBullet);
+    Object* mine = Resources::Load("templates/Bullet");
+    ASSERT_NE(mine, nullptr);
+    {
+        engine::World other;
+        other.MakeCurrent();
+        EXPECT_EQ(Resources::Root(), Resources::DefaultRoot());
+        ContentErrors errors;
+        EXPECT_EQ(Resources::Load("templates/Bullet", errors), nullptr);
+        Resources::Root(ContentRoot());
+        Object* theirs = Resources::Load("templates/Bullet");
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_NE(theirs, mine);
+        World().MakeCurrent();
+    }
+    EXPECT_EQ(Resources::Root(), ContentRoot());
+    EXPECT_EQ(Resources::Load("templates/Bullet"), mine);
+}
+
 TEST_F(ResourcesTest, MissingFileGivesNoneSilently) {
     LogCapture log;
     EXPECT_EQ(Resources::Load("templates/Nothing"), nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "engine/core/LifecycleHooks.h"
 #include "engine/core/World.h"
 #include "tests/engine/core/Probe.h"
 
@@ -230,6 +231,21 @@ TEST_F(LifecycleTest, TeardownDisablesThenDestroysSceneObjects) {
     EXPECT_EQ(CallsOf({"P", "C"}), (Journal{"P:OnDisable", "C:OnDisable", "P:OnDestroy", "C:OnDestroy"}));
     EXPECT_EQ(CallsOf("Kept"), (Journal{"Kept:OnDisable", "Kept:OnDestroy"}));
     EXPECT_EQ(CallsOf("Sleeping"), Journal{});
+}
+
+int g_teardowns = 0;
+TOLM_TEARDOWN_HOOK(CountTeardownsForLifecycleTest) { ++g_teardowns; }
+
+TEST(TeardownHooksTest, RunOnceTheLastLivingWorldHasEnded) {
+    const int before = g_teardowns;
+    {
+        World outer;
+        { World scratch; }
+        EXPECT_EQ(g_teardowns, before);  // the outer World still lives
+    }
+    EXPECT_EQ(g_teardowns, before + 1);
+    { World next; }
+    EXPECT_EQ(g_teardowns, before + 2);
 }
 
 }  // namespace lifecycle_test

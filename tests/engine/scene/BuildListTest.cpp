@@ -13,10 +13,7 @@ using namespace engine;
 
 class BuildListTest : public tolm::testing::TestWorld {
 protected:
-    BuildListTest() {
-        Resources::Root(DataDir() / "content");
-        Resources::Clear();
-    }
+    BuildListTest() { UseContent(DataDir() / "content"); }
 };
 
 TEST_F(BuildListTest, NamesScenesByIndexAndMatchesSpellingsOfOnePath) {

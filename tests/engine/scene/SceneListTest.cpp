@@ -65,8 +65,7 @@ TOLM_REFLECT(Loader, "test.scene.Loader") {}
 class SceneListTest : public tolm::testing::TestWorld {
 protected:
     SceneListTest() {
-        Resources::Root(DataDir() / "content");
-        Resources::Clear();
+        UseContent(DataDir() / "content");
         g_woken.clear();
         g_journal.clear();
         g_mainThread = std::this_thread::get_id();

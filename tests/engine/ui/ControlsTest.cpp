@@ -276,7 +276,6 @@ TEST_F(ControlsTest, ADropDownOpensAListAndAChosenItemBecomesItsValue) {
 
 TEST_F(ControlsTest, ControlsLoadFromATemplateAndTheirCopiesWork) {
     Resources::Root(DataDir() / "content");
-    Resources::Clear();
     std::filesystem::create_directories(DataDir() / "content" / "ui");
     std::ofstream(DataDir() / "content" / "ui" / "Menu.json", std::ios::binary) << R"({"kind": "template",
       "root": {"name": "Menu", "components": [{"type": "Canvas"}], "children": [

@@ -163,7 +163,6 @@ TEST_F(TextLabelTest, ImmediateLabelsDrawFromTheTopOfTheirRect) {
 
 TEST_F(TextLabelTest, LabelsAndFontsLoadAsContent) {
     Resources::Root(DataDir() / "content");
-    Resources::Clear();
     auto write = [&](const std::string& path, std::string_view json) {
         std::filesystem::path file = DataDir() / "content" / (path + ".json");
         std::filesystem::create_directories(file.parent_path());

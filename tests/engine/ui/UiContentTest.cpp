@@ -17,11 +17,7 @@ using namespace engine;
 
 class UiContentTest : public UiFixture {
 protected:
-    UiContentTest() {
-        Resources::Root(DataDir() / "content");
-        Resources::Clear();
-    }
-    ~UiContentTest() override { Resources::Clear(); }
+    UiContentTest() { UseContent(DataDir() / "content"); }
 
     void Write(const std::string& path, std::string_view json) {
         std::filesystem::path file = DataDir() / "content" / (path + ".json");

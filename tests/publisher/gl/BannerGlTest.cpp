@@ -24,17 +24,9 @@ class BannerGlTest : public render_test::GlFixture {
 protected:
     void SetUp() override {
         GlFixture::SetUp();
-        m_root = Resources::Root();
-        Resources::Root(std::filesystem::path(TOLM_SOURCE_DIR) / "content");
-        Resources::Clear();
-        Pellkin::VorloSDK::SDKSetup::Reset();
+        UseContent(std::filesystem::path(TOLM_SOURCE_DIR) / "content");
         LogCapture quiet;
         Pellkin::VorloSDK::SDKSetup::SetupSDK();
-    }
-    void TearDown() override {
-        Pellkin::VorloSDK::SDKSetup::Reset();
-        Resources::Root(m_root);
-        Resources::Clear();
     }
     Bitmap DrawUi() {
         Draw();
@@ -43,8 +35,6 @@ protected:
         m_gl->DrawUi(list);
         return m_gl->ReadPixels();
     }
-
-    std::filesystem::path m_root;
 };
 
 TEST_F(BannerGlTest, TheStripRunsAlongTheBottomInItsColourOnlyWhileDisplayed) {

@@ -90,11 +90,7 @@ const std::vector<const char*> kRigFields = {"level", "angle", "count", "weight"
 
 class NimbelGUITest : public tolm::testing::TestWorld {
 protected:
-    NimbelGUITest() {
-        engine::Resources::Root(TOLM_SOURCE_DIR "/content");
-        engine::Resources::Clear();
-    }
-    ~NimbelGUITest() override { engine::Resources::Clear(); }
+    NimbelGUITest() { UseContent(TOLM_SOURCE_DIR "/content"); }
 
     // Two rigs on two objects, then the window from its template, built on
     // its first frame and shown.

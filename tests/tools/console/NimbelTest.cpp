@@ -107,11 +107,7 @@ std::vector<std::string> FieldNames(const Nimbel::Minion& m) {
     return out;
 }
 
-class NimbelTest : public tolm::testing::TestWorld {
-protected:
-    void SetUp() override { Nimbel::minions.clear(); }
-    void TearDown() override { Nimbel::minions.clear(); }
-};
+using NimbelTest = tolm::testing::TestWorld;
 
 TEST_F(NimbelTest, AComponentGetsOneRecordWithItsTaggedMethodsThenItsPublicTaggedFields) {
     Hand& hand = *Make("Hand").Add<Hand>();
@@ -305,7 +301,6 @@ TEST_F(NimbelTest, SettingsScaleTheTextSizesAndRefuseOutOfRangeContent) {
     EXPECT_EQ(defaults.HeaderSize(), 15.75f);
 
     engine::Resources::Root(DataDir() / "content");
-    engine::Resources::Clear();
     auto write = [&](const std::string& name, const std::string& fields) {
         std::filesystem::path file = DataDir() / "content" / "console" / (name + ".json");
         std::filesystem::create_directories(file.parent_path());

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/StartupHook.h"
+#include "engine/core/LifecycleHooks.h"
 #include "tests/support/TestWorld.h"
 #include "tools/core/AppVersion.h"
 #include "tools/core/Device.h"

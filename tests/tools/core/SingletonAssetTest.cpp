@@ -41,27 +41,15 @@ TOLM_REFLECT(Unnamed, "Tests.Assets.Unnamed") {}
 
 class SingletonAssetTest : public tolm::testing::TestWorld {
 protected:
-    SingletonAssetTest() : m_root(Resources::Root()) {}
-    ~SingletonAssetTest() override {
-        Resources::Root(m_root);
-        Resources::Clear();
-    }
-
-    void UseContent() {
-        Resources::Root(DataDir() / "content");
-        Resources::Clear();
-    }
     void Write(const std::string& path, const std::string& text) {
         std::filesystem::path file = DataDir() / "content" / (path + ".json");
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
-
-    std::filesystem::path m_root;
 };
 
 TEST_F(SingletonAssetTest, LoadAllRegistersThePresentAssetsAndSkipsMissingOnesSilently) {
-    UseContent();
+    UseContent(DataDir() / "content");
     Write("BuildHelpersSetting",
           R"({"kind": "asset", "type": "PellkinTools.Core.Helpers.BuildSetting", "name": "B",
               "fields": {"platform": "Android", "buildType": "SoftLaunch", "versionNumber": "2.3.4", "buildNumber": "56"}})");
@@ -90,7 +78,6 @@ TEST_F(SingletonAssetTest, LoadAllRegistersThePresentAssetsAndSkipsMissingOnesSi
 
 TEST_F(SingletonAssetTest, TheShippedLibraryAssetsLoad) {
     Resources::Root(std::filesystem::path(TOLM_SOURCE_DIR) / "content");
-    Resources::Clear();
     LogCapture log;
     SingletonAsset<>::LoadAll();
     EXPECT_TRUE(log.Entries().empty());

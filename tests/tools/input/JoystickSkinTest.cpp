@@ -217,11 +217,7 @@ TEST_F(JoystickSkinTest, StretchyStickStretchesAndTurnsTowardsTheInput) {
 
 class JoystickContentTest : public TouchInput::test::TouchFixture {
 protected:
-    JoystickContentTest() {
-        engine::Resources::Root(DataDir() / "content");
-        engine::Resources::Clear();
-    }
-    ~JoystickContentTest() override { engine::Resources::Clear(); }
+    JoystickContentTest() { UseContent(DataDir() / "content"); }
 
     // A pad template: a canvas, and under it a joystick with a Stretchy skin
     // whose stickFactorRadius is `factor`.

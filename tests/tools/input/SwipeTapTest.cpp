@@ -51,9 +51,8 @@ TOLM_REFLECT(SwipeTapTicker, "swipe_tap_test.SwipeTapTicker") {}
 class SwipeTapTest : public tolm::testing::TestWorld {
 protected:
     SwipeTapTest() { Prepare(); }
-    ~SwipeTapTest() override { MobileInputs::Reset(); }
 
-    // A fresh world and a fresh reader, for table-driven cases.
+    // A fresh world and so a fresh reader, for table-driven cases.
     void Reset() {
         RebuildWorld();
         Prepare();
@@ -77,7 +76,6 @@ protected:
 
 private:
     void Prepare() {
-        MobileInputs::Reset();
         m_script = &static_cast<engine::ScriptedInput&>(
                 engine::InputSystem::Of(World()).AddSource(std::make_unique<engine::ScriptedInput>()));
         engine::InputSystem::Of(World()).MouseAsTouch(false);

@@ -165,14 +165,10 @@ TEST_F(TouchManagerHandlerTest, ABaseTouchInputListensWhileEnabled) {
     EXPECT_EQ(probe->log, "down held tap up ") << "disabled: nothing more";
 }
 
-class TouchSettingsContentTest : public tolm::testing::TestWorld {
-protected:
-    ~TouchSettingsContentTest() override { engine::Resources::Clear(); }
-};
+using TouchSettingsContentTest = tolm::testing::TestWorld;
 
 TEST_F(TouchSettingsContentTest, TheShippedAssetHoldsTheDefaults) {
     engine::Resources::Root(std::filesystem::path(TOLM_SOURCE_DIR) / "content");
-    engine::Resources::Clear();
     engine::ContentErrors errors;
     auto* loaded = dynamic_cast<TouchManagerSettings*>(engine::Resources::Load("input/TouchManagerSettings", errors));
     for (const engine::ContentError& e : errors) ADD_FAILURE() << e.Text();
@@ -186,7 +182,6 @@ TEST_F(TouchSettingsContentTest, TheShippedAssetHoldsTheDefaults) {
 
 TEST_F(TouchSettingsContentTest, OutOfRangeValuesAreRefusedWithTheirPlace) {
     engine::Resources::Root(DataDir() / "content");
-    engine::Resources::Clear();
     const std::pair<const char*, const char*> cases[] = {{R"("MaxSimultaneousTouch": 0)", "/MaxSimultaneousTouch"},
                                                          {R"("dragTreshold": 1.5)", "/dragTreshold"},
                                                          {R"("moveTypeSensitivity": -0.1)", "/moveTypeSensitivity"},

@@ -23,11 +23,7 @@ public:
 
 class LevelsTest : public tolm::testing::TestWorld {
 protected:
-    LevelsTest() {
-        engine::Resources::Root(DataDir() / "content");
-        engine::Resources::Clear();
-    }
-    ~LevelsTest() override { engine::Resources::Clear(); }
+    LevelsTest() { UseContent(DataDir() / "content"); }
 
     // Writes CONTENT/path.json.
     void Write(const std::string& path, std::string_view json) {

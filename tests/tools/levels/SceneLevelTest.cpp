@@ -58,18 +58,13 @@ constexpr int kHooked = 5;   // a HookedRecord of scenes/LevelB
 
 class SceneLevelTest : public tolm::testing::TestWorld {
 protected:
-    SceneLevelTest() : m_previousRoot(engine::Resources::Root()) {
-        engine::Resources::Root(TOLM_SOURCE_DIR "/tests/tools/levels/content");
-        engine::Resources::Clear();
+    SceneLevelTest() {
+        UseContent(TOLM_SOURCE_DIR "/tests/tools/levels/content");
         // One root object comes to life per frame: loads take several frames.
         Scenes().RootsPerFrame(1);
         HookedRecord::calls = &hooks;
     }
-    ~SceneLevelTest() override {
-        HookedRecord::calls = nullptr;
-        engine::Resources::Clear();
-        engine::Resources::Root(m_previousRoot);
-    }
+    ~SceneLevelTest() override { HookedRecord::calls = nullptr; }
 
     engine::SceneList& Scenes() { return engine::SceneList::Of(World()); }
 
@@ -124,7 +119,6 @@ protected:
 
 private:
     LogCapture m_quiet{"CheckLoadProgression Ended"};
-    std::filesystem::path m_previousRoot;
     LevelManager* m_manager = nullptr;
 };
 

@@ -279,7 +279,6 @@ TEST_F(DataStoreTest, SaveNameThatLeavesTheDataDirectoryIsRefused) {
 
 TEST_F(DataStoreTest, StoresAndElementsLoadFromContent) {
     engine::Resources::Root(DataDir() / "content");
-    engine::Resources::Clear();
     auto write = [&](const std::string& path, const std::string& json) {
         fs::path file = DataDir() / "content" / (path + ".json");
         fs::create_directories(file.parent_path());

@@ -19,11 +19,7 @@ namespace {
 
 class TweenContentTest : public tolm::testing::TestWorld {
 protected:
-    TweenContentTest() {
-        engine::Resources::Root(DataDir() / "content");
-        engine::Resources::Clear();
-    }
-    ~TweenContentTest() override { engine::Resources::Clear(); }
+    TweenContentTest() { UseContent(DataDir() / "content"); }
 
     // Writes CONTENT/templates/NAME.json and spawns a copy of it.
     engine::SceneObject* SpawnTemplate(const std::string& name, const std::string& json) {
