@@ -3,7 +3,7 @@
 // to the stderr sink and raises Log::OnMessage (the log callback the console
 // page and tests listen to).
 //
-// Failure tiers (see DESIGN): bad content, bad input and misuse of an API log
+// Failure tiers (docs/architecture.md, Failures): bad content, bad input and misuse of an API log
 // a warning or an error and return a safe value; a broken internal invariant
 // goes through TOLM_ASSERT, which logs with kind Assert and then aborts.
 

@@ -1,7 +1,7 @@
 #pragma once
 // Input and Screen: what the player is doing this frame and what they see it
 // on, for the current World. Both read the World's InputSystem, which the
-// frame's input step (DESIGN 2.2, step 2) fills from its backends; a World
+// frame's input step (docs/architecture.md, The frame, step 2) fills from its backends; a World
 // without one reads as no input on a 540×960 screen.
 //
 // The primary pointer is mouse button 0 or the first touch, whichever is

@@ -5,7 +5,7 @@
 // backends agree on what a frame looks like and a recording of the events is
 // a complete replay.
 //
-// Positions are screen pixels, origin bottom-left, y up (DESIGN 2.3).
+// Positions are screen pixels, origin bottom-left, y up (docs/architecture.md, Coordinates).
 
 #include <cstdint>
 #include <optional>

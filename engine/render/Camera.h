@@ -1,6 +1,6 @@
 #pragma once
 // Camera: draws the scene from its object's pose. It looks along its local
-// +z with +y up (DESIGN 2.3); its object's scale is ignored.
+// +z with +y up (docs/architecture.md, Coordinates); its object's scale is ignored.
 //
 // Cameras draw in increasing `drawOrder` (ties: creation order), each into its
 // viewport (fractions of the screen, origin bottom-left), after clearing as

@@ -1,7 +1,7 @@
 #pragma once
 // RenderSystem: the rendering of one World. Cameras, lights, renderers,
 // lines and particle effects register themselves while enabled; each frame's
-// render step (DESIGN 2.2, step 7; only when World::Rendering is on)
+// render step (docs/architecture.md, The frame, step 7; only when World::Rendering is on)
 //   1. gathers a FrameList on the CPU: for each enabled camera in drawing
 //      order, what its culling mask lets it see, opaque surfaces sorted by
 //      mesh and texture, blended ones far to near, lines expanded into

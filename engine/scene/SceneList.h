@@ -8,7 +8,7 @@
 // Threads: an asynchronous load reads and parses its file on a worker thread;
 // everything else (building objects, their callbacks, the operations and
 // their callbacks) happens on the main thread, in the frame's scene step
-// (after LateFrame, DESIGN step 6). The worker is collected on the first
+// (after LateFrame; docs/architecture.md, The frame, step 6). The worker is collected on the first
 // frame after the request: it has had a whole frame, and the main thread
 // waits only if it needs more, so a headless run on the virtual clock
 // completes its loads on the same frames every time. A World torn down with

@@ -1,7 +1,7 @@
 #pragma once
 // Tweens: values and transforms that change over time, and calls made after
 // a delay, owned by one World and advanced in its frame after Update
-// (DESIGN step 5).
+// (docs/architecture.md, The frame, step 5).
 //
 // Sections: settings · handles · sequences · the service.
 //

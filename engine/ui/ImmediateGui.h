@@ -7,7 +7,7 @@
 // shows.
 //
 // Rectangles are screen pixels with the origin at the bottom left, y up,
-// like every other screen position here (DESIGN 2.3). A display that is
+// like every other screen position here (docs/architecture.md, Coordinates). A display that is
 // thought of from the top-left corner converts with FromTop, which says
 // where its rect lands on the current screen.
 
