@@ -11,7 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Haptics.h"
-#include "engine/tween/Tweens.h"
+#include "engine/ui/UiTweens.h"
 #include "game/GameController.h"
 #include "level/EnemyController.h"
 
@@ -187,7 +187,7 @@ void PlayerController::Health_OnValueUpdated(std::int32_t value) {
     engine::Image* fill = healthbarForeground.Get();
     if (!fill) return;
     const float target = maxHealth > 0 ? static_cast<float>(value) / static_cast<float>(maxHealth) : 0.0f;
-    engine::Tweens::Current().FillAmount(*fill, target, kHealthbarTweenDuration);
+    engine::UiTweens::FillAmount(*fill, target, kHealthbarTweenDuration);
 }
 
 void PlayerController::GetHit(int damage, const engine::Vector3& direction) {

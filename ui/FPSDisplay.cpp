@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/ui/ImmediateGui.h"
 
 std::string FPSDisplay::Format(float deltaTime) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/UiTweens.h"
 #include "game/GameController.h"
 #include "level/Door.h"
 #include "level/LevelChunk.h"
@@ -110,7 +111,7 @@ void UIManager::GameController_OnEnemyKilled() {
     const float fill = lowFill + (doorsUIPercent[i] - lowFill) * t;
 
     fillTween.Kill();
-    fillTween = engine::Tweens::Current().FillAmount(*bar, fill, kFillDuration);
+    fillTween = engine::UiTweens::FillAmount(*bar, fill, kFillDuration);
 }
 
 void UIManager::GameController_OnLevelStarted() {

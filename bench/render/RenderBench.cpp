@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
-#include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/GlShaders.h"
@@ -65,7 +65,7 @@ struct Scene {
         ScreenInfo screen;
         screen.width = screen.displayWidth = kWidth;
         screen.height = screen.displayHeight = kHeight;
-        InputSystem::Of(world).SetScreen(screen);
+        ScreenState::Of(world).Set(screen);
         std::string error;
         RenderSystem::Of(world).Backend(GlBackend::Create(window, &error));
         world.CreateScene("Bench", 0);

@@ -6,6 +6,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/input/Timeline.h"
@@ -89,7 +90,7 @@ bool AppPlatform::Open(std::string* error) {
     if (m_options.headless) {
         if (!m_options.screenshotFile.empty())
             return fail("--screenshot needs drawing: add --offscreen, or leave out --headless");
-        input.SetScreen(screen);
+        ScreenState::Of(m_world).Set(screen);
     } else {
         WindowOptions w;
         w.width = screen.width;
@@ -107,9 +108,9 @@ bool AppPlatform::Open(std::string* error) {
         screen.dpi = m_window->Dpi();
         screen.displayWidth = m_window->DisplayWidth();
         screen.displayHeight = m_window->DisplayHeight();
-        input.SetScreen(screen);
+        ScreenState::Of(m_world).Set(screen);
         Window* window = m_window.get();
-        input.ResolutionHandler(
+        ScreenState::Of(m_world).ResolutionHandler(
                 [window](int width, int height, bool fullScreen) { window->Resize(width, height, fullScreen); });
         input.AddSource(
                 std::make_unique<SdlInput>(input, timeline ? SdlInput::Take::WindowOnly : SdlInput::Take::Everything));

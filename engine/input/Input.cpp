@@ -5,9 +5,6 @@
 namespace engine {
 namespace {
 const std::string kNoText;
-const ScreenInfo kNoScreen;
-
-const ScreenInfo& ScreenOf(const InputSystem* s) { return s ? s->GetScreen() : kNoScreen; }
 }  // namespace
 
 bool Input::PointerWentDown() {
@@ -85,24 +82,6 @@ bool Input::CursorLocked() {
 }
 void Input::CursorLocked(bool locked) {
     if (World* world = World::CurrentOrNull()) InputSystem::Of(*world).CursorLocked(locked);
-}
-
-int Screen::Width() { return ScreenOf(InputSystem::Current()).width; }
-int Screen::Height() { return ScreenOf(InputSystem::Current()).height; }
-float Screen::Dpi() { return ScreenOf(InputSystem::Current()).dpi; }
-int Screen::DisplayWidth() { return ScreenOf(InputSystem::Current()).displayWidth; }
-int Screen::DisplayHeight() { return ScreenOf(InputSystem::Current()).displayHeight; }
-bool Screen::FullScreen() { return ScreenOf(InputSystem::Current()).fullScreen; }
-
-void Screen::Resolution(int width, int height, bool fullScreen) {
-    World* world = World::CurrentOrNull();
-    if (!world) return;
-    InputSystem::Of(*world).RequestResolution(width, height, fullScreen);
-}
-
-Event<int, int>& Screen::OnResolutionChanged() {
-    // Subscribing makes the system, so that the subscription lasts.
-    return InputSystem::Of(World::Current()).OnResolutionChanged();
 }
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 #pragma once
-// Input and Screen: what the player is doing this frame and what they see it
-// on, for the current World. Both read the World's InputSystem, which the
-// frame's input step (docs/architecture.md, The frame, step 2) fills from its backends; a World
-// without one reads as no input on a 540×960 screen.
+// Input: what the player is doing this frame, for the current World. It
+// reads the World's InputSystem, which the frame's input step
+// (docs/architecture.md, The frame, step 2) fills from its backends; a World
+// without one reads as no input. What the player sees it on is
+// engine/core/Screen.h.
 //
 // The primary pointer is mouse button 0 or the first touch, whichever is
 // down: it went down when nothing was pressing and something started to, and
@@ -19,7 +20,6 @@
 #include <span>
 #include <string>
 
-#include "engine/core/Event.h"
 #include "engine/input/Keys.h"
 #include "engine/math/Vector.h"
 
@@ -80,28 +80,6 @@ public:
     // with the mouse; the mouse then reports movement, not a position.
     static bool CursorLocked();
     static void CursorLocked(bool locked);
-};
-
-class Screen {
-public:
-    static constexpr int kDefaultWidth = 540;
-    static constexpr int kDefaultHeight = 960;
-
-    // The drawable area in pixels.
-    static int Width();
-    static int Height();
-    // Dots per inch of the display, or 0 when the platform cannot tell.
-    static float Dpi();
-    // The whole display's size in pixels (the screen's own size headless).
-    static int DisplayWidth();
-    static int DisplayHeight();
-    static bool FullScreen();
-
-    // Asks for a new size: a window resizes (the new size shows from a later
-    // frame on, as the platform reports it); headless it changes at once.
-    static void Resolution(int width, int height, bool fullScreen = false);
-    // Raised with the new width and height whenever the size changes.
-    static Event<int, int>& OnResolutionChanged();
 };
 
 }  // namespace engine

@@ -62,27 +62,17 @@ void InputSystem::AddListener(Listener listener) { m_listeners.push_back(std::mo
 
 // --- screen --------------------------------------------------------------------------------
 
-void InputSystem::RequestResolution(int width, int height, bool fullScreen) {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    if (m_resolutionHandler) {
-        m_resolutionHandler(width, height, fullScreen);
-        return;
-    }
-    m_screen.fullScreen = fullScreen;
-    Resized(width, height);
+const ScreenInfo& InputSystem::GetScreen() const {
+    static const ScreenInfo none;
+    const ScreenState* screen = ScreenState::Find(*m_owner);
+    return screen ? screen->Info() : none;
 }
+
+void InputSystem::SetScreen(const ScreenInfo& screen) { ScreenState::Of(*m_owner).Set(screen); }
 
 void InputSystem::CursorLocked(bool locked) {
     m_cursorLocked = locked;
     if (m_cursorHandler) m_cursorHandler(locked);
-}
-
-void InputSystem::Resized(int width, int height) {
-    if (width < 1 || height < 1 || (width == m_screen.width && height == m_screen.height)) return;
-    m_screen.width = width;
-    m_screen.height = height;
-    m_resolutionChanged.Raise(width, height);
 }
 
 // --- the input step ------------------------------------------------------------------------
@@ -223,7 +213,7 @@ void InputSystem::ApplyOne(const InputEvent& e) {
         m_text += e.text;
         break;
     case InputEventType::Resize:
-        Resized(e.width, e.height);
+        ScreenState::Of(*m_owner).Resized(e.width, e.height);
         break;
     case InputEventType::Quit:
         m_quit = true;

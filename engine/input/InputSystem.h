@@ -1,9 +1,10 @@
 #pragma once
 // InputSystem: the input of one World. Each frame's input step pumps its
 // sources in the order added, then folds their events, and events fed
-// directly since the last frame, into the state Input and Screen read
-// (rules in Input.h). Listeners see each frame's events as folded, which is
-// how recordings are made (InputRecorder).
+// directly since the last frame, into the state Input reads (rules in
+// Input.h); resize events resize the World's screen (engine/core/Screen.h).
+// Listeners see each frame's events as folded, which is how recordings are
+// made (InputRecorder).
 //
 // One per World, made on first use (InputSystem::Of), owned by that World:
 // it is an Object in its registry and goes when the World goes.
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputEvent.h"
@@ -27,15 +29,6 @@ public:
     virtual ~InputSource() = default;
     // Appends the events of frame `frame` (Time::FrameCount()).
     virtual void Pump(std::int64_t frame, std::vector<InputEvent>& out) = 0;
-};
-
-struct ScreenInfo {
-    int width = Screen::kDefaultWidth;
-    int height = Screen::kDefaultHeight;
-    float dpi = 0;
-    int displayWidth = Screen::kDefaultWidth;
-    int displayHeight = Screen::kDefaultHeight;
-    bool fullScreen = false;
 };
 
 class InputSystem final : public Object, public WorldSystem {
@@ -66,14 +59,11 @@ public:
     void MouseAsTouch(bool on) { m_mouseAsTouch = on; }
 
     // --- screen ---
-    const ScreenInfo& GetScreen() const { return m_screen; }
+    // The facts of this system's World's screen (its ScreenState), for the
+    // sources and tools that hold the input system.
+    const ScreenInfo& GetScreen() const;
     // Sets the size and display facts without an event (start-up).
-    void SetScreen(const ScreenInfo& screen) { m_screen = screen; }
-    // What Screen::Resolution asks: a window installs a handler that resizes
-    // it; without one the size changes at once.
-    void ResolutionHandler(std::function<void(int, int, bool)> handler) { m_resolutionHandler = std::move(handler); }
-    void RequestResolution(int width, int height, bool fullScreen);
-    Event<int, int>& OnResolutionChanged() { return m_resolutionChanged; }
+    void SetScreen(const ScreenInfo& screen);
 
     // --- cursor ---
     bool CursorLocked() const { return m_cursorLocked; }
@@ -131,7 +121,6 @@ private:
     void FingerMove(Finger& f, Vector2 p);
     void FingerUp(Finger& f, Vector2 p, bool cancel);
     int LowestFreeFinger() const;
-    void Resized(int width, int height);
 
     World* m_owner;
     std::vector<std::unique_ptr<InputSource>> m_sources;
@@ -139,9 +128,6 @@ private:
     std::vector<Listener> m_listeners;
     bool m_mouseAsTouch = true;
 
-    ScreenInfo m_screen;
-    std::function<void(int, int, bool)> m_resolutionHandler;
-    Event<int, int> m_resolutionChanged;
     std::function<void(bool)> m_cursorHandler;
     bool m_cursorLocked = false;
 

@@ -3,7 +3,7 @@
 // a delay, owned by one World and advanced in its frame after Update
 // (docs/architecture.md, The frame, step 5).
 //
-// Sections: settings · handles · sequences · the service.
+// Sections: settings · handles · sequences · drivers · the service.
 //
 // A tween goes from the value it finds when it starts to an end value over
 // its duration, shaped by an ease (or a Curve), optionally looping. Made
@@ -100,9 +100,6 @@ struct DirectRun;
 class TweenPool;
 }  // namespace detail
 class Tweens;
-class UiRect;
-class UiGroup;
-class Image;
 
 // --- handles ---
 
@@ -179,10 +176,14 @@ private:
     bool Place(float time, const TweenHandle& tween);
 };
 
-namespace detail {
+// --- drivers ---
+
 // What a tween changes. Begin takes the start value (false when the target
 // is gone); Apply sets the value for eased progress k through the loop, plus
-// `increments` whole changes (incremental loops).
+// `increments` whole changes (incremental loops). Alive answers false once
+// the target is destroyed, which kills the tween quietly. A kind of tween
+// defined outside this library (the UI widgets' tweens) is a driver handed
+// to Tweens::Add.
 struct TweenDriver {
     virtual ~TweenDriver() = default;
     virtual bool Alive() const = 0;
@@ -193,6 +194,8 @@ struct TweenDriver {
     // The tween ended.
     virtual void Ended() {}
 };
+
+namespace detail {
 struct SequenceDriver;
 }  // namespace detail
 
@@ -247,16 +250,11 @@ public:
     // set; incremental loops repeat like restart ones.
     TweenHandle PunchScale(Transform& t, const Vector3& punch, float duration, int vibrato = 10, float elasticity = 1);
 
-    // UI properties, through the widgets' own setters (which mark them for
-    // redrawing). Each tween is killed quietly once its widget is destroyed.
-    // The anchored position, in reference pixels from the anchors.
-    TweenHandle AnchorPos(UiRect& r, const Vector2& end, float duration);
-    // The group's alpha (0..1), which multiplies everything under it.
-    TweenHandle Fade(UiGroup& g, float end, float duration);
-    // A filled image's fill amount (0..1).
-    TweenHandle FillAmount(Image& i, float end, float duration);
-    // The alpha of the image's colour (0..1); red, green and blue stay.
-    TweenHandle ImageAlpha(Image& i, float end, float duration);
+    // A tween of another kind: D is a TweenDriver, moved into the tween's
+    // own block of memory. Defined in TweenPool.h, which the code making
+    // such tweens includes.
+    template <class D>
+    TweenHandle Add(D driver, float duration);
 
     // Calls fn after `delay` seconds (of game time, or unscaled).
     TweenHandle DelayedCall(float delay, std::function<void()> fn, bool unscaled = false);
@@ -275,8 +273,8 @@ private:
     friend class TweenHandle;
     friend class SequenceHandle;
     friend struct detail::SequenceDriver;
-    template <class D>
-    TweenHandle Add(D driver, float duration, bool applyAtOnce = true);
+    // Adds a made tween. With applyAtOnce, one of zero duration applies its
+    // end value now (a sequence waits for its children instead).
     TweenHandle AddState(std::shared_ptr<detail::TweenState> s, float duration, bool applyAtOnce);
     void GotoTime(detail::TweenState& s, float time);
     void Advance(detail::TweenState& s, float dt);
@@ -284,8 +282,7 @@ private:
     void Finish(detail::TweenState& s, bool quietly);
     void CompleteNow(detail::TweenState& s);
     void ApplyAt(detail::TweenState& s, int loop, float progress);
-    template <class F>
-    void Call(detail::TweenState& s, const F& fn, const char* what);
+    void Call(detail::TweenState& s, const std::function<void()>& fn, const char* what);
     // A handle's tween, brought out of m_runs first so that its fields are
     // current and may be changed.
     static std::shared_ptr<detail::TweenState> Lock(const std::weak_ptr<detail::TweenState>& handle);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/ui/UiEvents.h"
 #include "engine/ui/UiKinds.h"
 #include "engine/ui/UiSystem.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/render/FrameList.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"

@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/input/Input.h"
+#include "engine/core/Screen.h"
 
 namespace PellkinTools::Core::Helpers {
 namespace {

@@ -3,7 +3,7 @@
 // (a rotation, a resized window). One is made before the first scene
 // (SingletonAutoInitialize); it checks the ratio every frame.
 //
-// Everything is read from the runtime's Screen (engine/input): the current
+// Everything is read from the runtime's Screen (engine/core/Screen.h): the current
 // World's screen, 540×960 pixels without a dpi when nothing sets another.
 
 #include "engine/core/Event.h"

@@ -10,6 +10,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiTweens.h"
 #include "tools/input/VirtualJoystick.h"
 
 namespace PellkinTools::VirtualJoysticks {
@@ -69,7 +70,7 @@ void Skin::Fade(engine::SequenceHandle& sequence, engine::UiGroup* group, float 
     if (!group) return;
     engine::Tweens& tweens = engine::Tweens::Current();
     engine::SequenceHandle next = tweens.Sequence();
-    next.Append(tweens.Fade(*group, target, std::max(0.0f, duration)));
+    next.Append(engine::UiTweens::Fade(*group, target, std::max(0.0f, duration), tweens));
     sequence = next;
 }
 

@@ -5,9 +5,9 @@
 
 #include "engine/content/FieldCheck.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/input/Input.h"
 #include "engine/ui/UiRect.h"
 #include "tools/input/Skin.h"
 #include "tools/input/TouchInputHandler.h"

@@ -5,11 +5,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiTweens.h"
 
 namespace PellkinTools::TweenAnimations {
 
 using engine::TweenHandle;
-using engine::Tweens;
 
 namespace {
 
@@ -37,7 +37,7 @@ engine::UiRect* AnchorPosTween::Rect() { return Resolve(uiRect, *this, m_warned,
 TweenHandle AnchorPosTween::CreateTween(bool forward) {
     engine::UiRect* r = Rect();
     if (!r) return {};
-    return Tweens::Current().AnchorPos(*r, forward ? endPosition : startPosition, duration);
+    return engine::UiTweens::AnchorPos(*r, forward ? endPosition : startPosition, duration);
 }
 
 void AnchorPosTween::SetToStartValue(bool forward) {
@@ -51,7 +51,7 @@ engine::UiGroup* FadeTween::Group() { return Resolve(uiGroup, *this, m_warned, "
 TweenHandle FadeTween::CreateTween(bool forward) {
     engine::UiGroup* g = Group();
     if (!g) return {};
-    return Tweens::Current().Fade(*g, forward ? endAlpha : startAlpha, duration);
+    return engine::UiTweens::Fade(*g, forward ? endAlpha : startAlpha, duration);
 }
 
 void FadeTween::SetToStartValue(bool forward) {
@@ -78,7 +78,7 @@ engine::Image* FillAmountTween::FillImage() { return Resolve(fillImage, *this, m
 TweenHandle FillAmountTween::CreateTween(bool forward) {
     engine::Image* i = FillImage();
     if (!i) return {};
-    return Tweens::Current().FillAmount(*i, forward ? endFillAmount : startFillAmount, duration);
+    return engine::UiTweens::FillAmount(*i, forward ? endFillAmount : startFillAmount, duration);
 }
 
 void FillAmountTween::SetToStartValue(bool forward) {

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "game/GameController.h"
 #include "level/Door.h"

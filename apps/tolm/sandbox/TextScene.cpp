@@ -8,8 +8,8 @@
 
 #include "apps/tolm/sandbox/SandboxParts.h"
 #include "engine/app/Sandbox.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImmediateGui.h"

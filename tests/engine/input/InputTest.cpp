@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "engine/core/Screen.h"
 #include "tests/engine/input/InputFixture.h"
 
 namespace input_test {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "tests/engine/input/InputFixture.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/input/InputSystem.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -29,7 +29,7 @@ protected:
         engine::ScreenInfo screen;
         screen.width = screen.displayWidth = width;
         screen.height = screen.displayHeight = height;
-        engine::InputSystem::Of(World()).SetScreen(screen);
+        engine::ScreenState::Of(World()).Set(screen);
     }
 
     engine::Camera& MakeCamera(const engine::Vector3& position = {0, 0, -5},

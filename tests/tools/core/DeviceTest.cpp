@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "engine/core/Screen.h"
 #include "engine/input/InputSystem.h"
 #include "tests/support/TestWorld.h"
 
@@ -32,12 +33,12 @@ TEST_F(DeviceTest, RatioChangeIsRaisedOncePerChangeNotEveryFrame) {
     Frames(3);
     EXPECT_EQ(m_changes, 0);
 
-    Input().RequestResolution(960, 540, false);  // a rotation
+    ScreenState::Of(World()).RequestResolution(960, 540, false);  // a rotation
     Frames(3);
     EXPECT_EQ(m_changes, 1);
     EXPECT_FLOAT_EQ(Device::Ratio(), 960.0f / 540.0f);
 
-    Input().RequestResolution(1920, 1080, false);  // a new size, the same ratio
+    ScreenState::Of(World()).RequestResolution(1920, 1080, false);  // a new size, the same ratio
     Frames(2);
     EXPECT_EQ(m_changes, 1);
 

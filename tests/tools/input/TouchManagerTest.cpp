@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/Input.h"
+#include "engine/core/Screen.h"
 #include "tests/tools/input/TouchFixture.h"
 
 namespace PellkinTools::TouchInput::test {

@@ -1,6 +1,8 @@
 // Tweens of UI properties: each drives its widget through the widget's own
 // setter, and dies quietly with the widget.
 
+#include "engine/ui/UiTweens.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -39,7 +41,7 @@ TEST_F(UiTweensTest, EachTweenDrivesItsPropertyAndStopsWithItsWidget) {
                  return r;
              },
              [](Tweens& t, Component& c, float end) {
-                 return t.AnchorPos(static_cast<UiRect&>(c), {end, 7}, 0.5f);
+                 return UiTweens::AnchorPos(static_cast<UiRect&>(c), {end, 7}, 0.5f, t);
              },
              [](Component& c) { return static_cast<UiRect&>(c).AnchoredPosition().x; }, 10, 30},
             {"anchored position y",
@@ -49,7 +51,7 @@ TEST_F(UiTweensTest, EachTweenDrivesItsPropertyAndStopsWithItsWidget) {
                  return r;
              },
              [](Tweens& t, Component& c, float end) {
-                 return t.AnchorPos(static_cast<UiRect&>(c), {-3, end}, 0.5f);
+                 return UiTweens::AnchorPos(static_cast<UiRect&>(c), {-3, end}, 0.5f, t);
              },
              [](Component& c) { return static_cast<UiRect&>(c).AnchoredPosition().y; }, -4, 16},
             {"group alpha",
@@ -58,7 +60,7 @@ TEST_F(UiTweensTest, EachTweenDrivesItsPropertyAndStopsWithItsWidget) {
                  g->Alpha(start);
                  return g;
              },
-             [](Tweens& t, Component& c, float end) { return t.Fade(static_cast<UiGroup&>(c), end, 0.5f); },
+             [](Tweens& t, Component& c, float end) { return UiTweens::Fade(static_cast<UiGroup&>(c), end, 0.5f, t); },
              [](Component& c) { return static_cast<UiGroup&>(c).Alpha(); }, 1, 0.2f},
             {"fill amount",
              [](SceneObject& o, float start) {
@@ -67,7 +69,9 @@ TEST_F(UiTweensTest, EachTweenDrivesItsPropertyAndStopsWithItsWidget) {
                  i->FillAmount(start);
                  return i;
              },
-             [](Tweens& t, Component& c, float end) { return t.FillAmount(static_cast<Image&>(c), end, 0.5f); },
+             [](Tweens& t, Component& c, float end) {
+                 return UiTweens::FillAmount(static_cast<Image&>(c), end, 0.5f, t);
+             },
              [](Component& c) { return static_cast<Image&>(c).FillAmount(); }, 0, 0.8f},
             {"image alpha",
              [](SceneObject& o, float start) {
@@ -75,7 +79,9 @@ TEST_F(UiTweensTest, EachTweenDrivesItsPropertyAndStopsWithItsWidget) {
                  i->color = Color(0.2f, 0.4f, 0.6f, start);
                  return i;
              },
-             [](Tweens& t, Component& c, float end) { return t.ImageAlpha(static_cast<Image&>(c), end, 0.5f); },
+             [](Tweens& t, Component& c, float end) {
+                 return UiTweens::ImageAlpha(static_cast<Image&>(c), end, 0.5f, t);
+             },
              [](Component& c) { return static_cast<Image&>(c).color.a; }, 0, 1},
     };
     for (const Case& c : cases) {
@@ -106,7 +112,7 @@ TEST_F(UiTweensTest, ImageAlphaKeepsTheColourAndAsksForARebuild) {
     SceneObject& o = Make("Image");
     auto* i = o.Add<Image>();
     i->color = Color(0.2f, 0.4f, 0.6f, 1);
-    T().ImageAlpha(*i, 0, 0.5f).Easing(Ease::Linear);
+    UiTweens::ImageAlpha(*i, 0, 0.5f, T()).Easing(Ease::Linear);
     Frames(1);
     (void)i->Mesh();  // built: no longer dirty
     ASSERT_FALSE(i->VerticesDirty());
