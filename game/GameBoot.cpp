@@ -2,7 +2,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/LifecycleHooks.h"
-#include "engine/input/InputSystem.h"
+#include "engine/core/Screen.h"
 #include "engine/scene/SceneList.h"
 #include "engine/storage/StoredSettings.h"
 
@@ -20,7 +20,7 @@ HeadlessGame::HeadlessGame(const std::filesystem::path& contentRoot, double firs
     m_world->MakeCurrent();
     engine::Clock& clock = m_world->GetClock();
     clock.realTime = [&clock] { return clock.unscaledTime; };
-    engine::InputSystem::Of(*m_world).SetScreen(engine::ScreenInfo{});
+    engine::ScreenState::Of(*m_world).Set(engine::ScreenInfo{});
     GameBoot::Boot(*m_world, contentRoot);
     m_world->Frame(firstFrame);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/FrameList.h"
@@ -61,7 +62,7 @@ struct Hud {
     Hud() {
         world->MakeCurrent();
         world->ActiveScene(world->CreateScene("Bench"));
-        InputSystem::Of(*world).SetScreen(ScreenInfo{});
+        ScreenState::Of(*world).Set(ScreenInfo{});
         SceneObject& root = world->CreateObject("Canvas");
         root.Add<Canvas>();
         for (int p = 0; p < kPanels; ++p) {

@@ -60,16 +60,6 @@ void InputSystem::Feed(const InputEvent& event) { m_fed.push_back(event); }
 
 void InputSystem::AddListener(Listener listener) { m_listeners.push_back(std::move(listener)); }
 
-// --- screen --------------------------------------------------------------------------------
-
-const ScreenInfo& InputSystem::GetScreen() const {
-    static const ScreenInfo none;
-    const ScreenState* screen = ScreenState::Find(*m_owner);
-    return screen ? screen->Info() : none;
-}
-
-void InputSystem::SetScreen(const ScreenInfo& screen) { ScreenState::Of(*m_owner).Set(screen); }
-
 void InputSystem::CursorLocked(bool locked) {
     m_cursorLocked = locked;
     if (m_cursorHandler) m_cursorHandler(locked);

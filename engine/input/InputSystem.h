@@ -58,12 +58,8 @@ public:
     bool MouseAsTouch() const { return m_mouseAsTouch; }
     void MouseAsTouch(bool on) { m_mouseAsTouch = on; }
 
-    // --- screen ---
-    // The facts of this system's World's screen (its ScreenState), for the
-    // sources and tools that hold the input system.
-    const ScreenInfo& GetScreen() const;
-    // Sets the size and display facts without an event (start-up).
-    void SetScreen(const ScreenInfo& screen);
+    // The World this system belongs to (its screen is ScreenState::Of(Owner())).
+    World& Owner() const { return *m_owner; }
 
     // --- cursor ---
     bool CursorLocked() const { return m_cursorLocked; }

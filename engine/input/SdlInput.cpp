@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <algorithm>
 
+#include "engine/core/Screen.h"
+
 namespace engine {
 namespace {
 
@@ -148,7 +150,7 @@ int SdlInput::MapFinger(std::int64_t device, std::int64_t sdlId, bool create) {
 }
 
 bool SdlInput::Convert(const SDL_Event& e, std::vector<InputEvent>& out) {
-    const ScreenInfo& screen = m_system->GetScreen();
+    const ScreenInfo& screen = ScreenState::Of(m_system->Owner()).Info();
     bool player = m_take == Take::Everything;
     switch (e.type) {
     case SDL_QUIT: {

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/Screen.h"
+
 namespace engine {
 
 using Json = nlohmann::ordered_json;
@@ -293,7 +295,7 @@ void ScriptedInput::Pump(std::int64_t frame, std::vector<InputEvent>& out) {
 }
 
 ScriptedInput& Replay(InputSystem& system, Timeline timeline) {
-    if (timeline.screen) system.SetScreen(*timeline.screen);
+    if (timeline.screen) ScreenState::Of(system.Owner()).Set(*timeline.screen);
     system.MouseAsTouch(timeline.mouseAsTouch);
     return static_cast<ScriptedInput&>(system.AddSource(std::make_unique<ScriptedInput>(std::move(timeline))));
 }
@@ -301,7 +303,7 @@ ScriptedInput& Replay(InputSystem& system, Timeline timeline) {
 // --- recording ---------------------------------------------------------------------------
 
 InputRecorder::InputRecorder(InputSystem& system) : m_timeline(std::make_shared<Timeline>()) {
-    m_timeline->screen = system.GetScreen();
+    m_timeline->screen = ScreenState::Of(system.Owner()).Info();
     m_timeline->mouseAsTouch = system.MouseAsTouch();
     std::weak_ptr<Timeline> weak = m_timeline;
     system.AddListener([weak](std::int64_t frame, std::span<const InputEvent> events) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "tests/engine/input/InputFixture.h"
 
@@ -25,7 +26,7 @@ protected:
         ScreenInfo screen;
         screen.width = 200;
         screen.height = 100;
-        system.SetScreen(screen);
+        engine::ScreenState::Of(system.Owner()).Set(screen);
         system.AddSource(std::make_unique<SdlInput>(system));
     }
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }

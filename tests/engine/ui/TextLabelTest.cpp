@@ -7,6 +7,7 @@
 #include "engine/content/Resources.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
@@ -26,7 +27,7 @@ protected:
         ScreenInfo screen;
         screen.width = screen.displayWidth = 400;
         screen.height = screen.displayHeight = 300;
-        InputSystem::Of(World()).SetScreen(screen);
+        ScreenState::Of(World()).Set(screen);
         SceneObject& root = Make("Canvas");
         root.Add<Canvas>()->scaleWithScreen = false;
         m_canvas = &root;

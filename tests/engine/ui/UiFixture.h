@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/core/Screen.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Timeline.h"
 #include "engine/ui/Canvas.h"
@@ -26,7 +27,7 @@ protected:
         engine::ScreenInfo screen;
         screen.width = screen.displayWidth = width;
         screen.height = screen.displayHeight = height;
-        engine::InputSystem::Of(World()).SetScreen(screen);
+        engine::ScreenState::Of(World()).Set(screen);
     }
 
     engine::Canvas& MakeCanvas(int sortingOrder = 0) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Screen.h"
-#include "engine/input/InputSystem.h"
 #include "tests/support/TestWorld.h"
 
 namespace device_test {
@@ -20,8 +19,6 @@ protected:
         m_token = Device::OnRatioChanged.Add([this] { ++m_changes; });
     }
     ~DeviceTest() override { Device::OnRatioChanged.Remove(m_token); }
-
-    InputSystem& Input() { return InputSystem::Of(World()); }
 
     int m_changes = 0;
     Event<>::Token m_token = 0;
@@ -42,9 +39,9 @@ TEST_F(DeviceTest, RatioChangeIsRaisedOncePerChangeNotEveryFrame) {
     Frames(2);
     EXPECT_EQ(m_changes, 1);
 
-    ScreenInfo minimised = Input().GetScreen();
+    ScreenInfo minimised = ScreenState::Of(World()).Info();
     minimised.height = 0;  // no ratio at all: not a change, and never NaN
-    Input().SetScreen(minimised);
+    ScreenState::Of(World()).Set(minimised);
     Frames(2);
     EXPECT_EQ(m_changes, 1);
     EXPECT_FLOAT_EQ(Device::Ratio(), 960.0f / 540.0f);
@@ -57,7 +54,7 @@ TEST_F(DeviceTest, MetricsFollowTheScreen) {
     EXPECT_FLOAT_EQ(Device::DeviceDiagonal(), std::sqrt(540.0f * 540.0f + 960.0f * 960.0f));
 
     // Half the native width on a 320 dpi display.
-    Input().SetScreen(ScreenInfo{540, 960, 320, 1080, 1920, false});
+    ScreenState::Of(World()).Set(ScreenInfo{540, 960, 320, 1080, 1920, false});
     EXPECT_FLOAT_EQ(Device::ResolutionDownScale(), 0.5f);
     EXPECT_FLOAT_EQ(Device::ResolutionDpi(), 160.0f);
     EXPECT_FLOAT_EQ(Device::PxPerCm(), 160.0f / 2.54f);

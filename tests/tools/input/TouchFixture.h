@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Screen.h"
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Timeline.h"
@@ -32,7 +33,7 @@ public:
         engine::ScreenInfo screen;
         screen.width = screen.displayWidth = width;
         screen.height = screen.displayHeight = height;
-        engine::InputSystem::Of(World()).SetScreen(screen);
+        engine::ScreenState::Of(World()).Set(screen);
     }
 
     // Queues a finger event for a frame (frames count from 1).
