@@ -11,8 +11,9 @@
 # (tolm_program does this), and the libraries link each other normally.
 
 # Project libraries are named after their folder: engine_core for engine/core,
-# publisher_internal for publisher/internal, game for game/.
-set(TOLM_LIBRARY_PATTERNS "^engine_" "^tools_" "^tolm_" "^(game|player|level|ui|publisher)(_|$)")
+# publisher_internal for publisher/internal; game is the game tier (game/,
+# player/, level/ and ui/).
+set(TOLM_LIBRARY_PATTERNS "^engine_" "^tools_" "^tolm_" "^(game|publisher)(_|$)")
 
 function(_tolm_is_ours out dep)
   set(ours FALSE)
