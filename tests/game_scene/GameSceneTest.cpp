@@ -35,7 +35,7 @@
 #include "level/TolmLevel.h"
 #include "player/PlayerController.h"
 #include "publisher/SDKSetup.h"
-#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/UiFixture.h"
 #include "tools/levels/LevelManager.h"
 #include "ui/UIManager.h"
 
