@@ -1,72 +1,63 @@
-# Helpers shared by every folder's CMakeLists.txt.
+# Helpers shared by every CMakeLists.txt.
 #
-# tolm_library(NAME SOURCES ... DEPS ...) makes one static library per folder.
-# Its public headers are included by path from the project root
-# ("engine/core/World.h").
+# tolm_library(NAME SOURCES ... DEPS ...) makes a static library: one per
+# folder, and one for the game tier. Its public headers are included by path
+# from the project root ("engine/core/World.h").
 #
 # Libraries register reflected classes and start-up hooks from static
 # initialisers, which a linker drops from a static archive when nothing else in
 # their object file is used. So every program links each of the project's
-# libraries it uses, directly or not, exactly once as a whole archive
-# (tolm_program does this), and the libraries link each other normally.
+# libraries it uses, directly or not, exactly once as a whole archive. Both
+# helpers link project libraries through CMake's WHOLE_ARCHIVE link feature,
+# which carries over to the programs that use them. CMake refuses a library
+# linked both with and without the feature: link project libraries only
+# through these helpers.
 
 # Project libraries are named after their folder: engine_core for engine/core,
-# publisher_internal for publisher/internal, game for game/.
-set(TOLM_LIBRARY_PATTERNS "^engine_" "^tools_" "^tolm_" "^(game|player|level|ui|publisher)(_|$)")
+# publisher_internal for publisher/internal; game is the game tier (game/,
+# player/, level/ and ui/).
+set(TOLM_LIBRARY_PATTERNS "^engine_" "^tools_" "^tolm_" "^(game|publisher)(_|$)")
 
-function(_tolm_is_ours out dep)
-  set(ours FALSE)
-  foreach(pattern ${TOLM_LIBRARY_PATTERNS})
-    if(dep MATCHES "${pattern}")
-      set(ours TRUE)
+# The link items for the given libraries: the project's as whole archives,
+# the others as given.
+function(_tolm_link_items out)
+  set(items "")
+  foreach(lib ${ARGN})
+    set(ours FALSE)
+    foreach(pattern ${TOLM_LIBRARY_PATTERNS})
+      if(lib MATCHES "${pattern}")
+        set(ours TRUE)
+      endif()
+    endforeach()
+    if(ours)
+      list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    else()
+      list(APPEND items ${lib})
     endif()
   endforeach()
-  set(${out} ${ours} PARENT_SCOPE)
+  set(${out} "${items}" PARENT_SCOPE)
 endfunction()
 
 function(tolm_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  set(ours "")
-  foreach(dep ${ARG_DEPS})
-    _tolm_is_ours(is ${dep})
-    if(is)
-      list(APPEND ours ${dep})
-    endif()
-  endforeach()
-  set_property(TARGET ${name} PROPERTY TOLM_DEPS "${ours}")
-endfunction()
-
-# The project libraries reachable from the given ones, each once.
-function(_tolm_closure out)
-  set(seen "")
-  set(todo ${ARGN})
-  while(todo)
-    list(POP_FRONT todo lib)
-    _tolm_is_ours(is ${lib})
-    if(NOT is OR lib IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${lib})
-    get_property(deps TARGET ${lib} PROPERTY TOLM_DEPS)
-    list(APPEND todo ${deps})
-  endwhile()
-  set(${out} "${seen}" PARENT_SCOPE)
+  _tolm_link_items(deps ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${deps})
 endfunction()
 
 # tolm_program(NAME SOURCES ... LIBS ...): an executable over project libraries.
+#
+# The program links its LIBS through one interface target, NAME_libs. CMake
+# (before 3.29) keeps a target's own link items in the order given and repeats
+# a static library that a later item needs again, and a whole archive linked
+# twice defines every symbol twice; the libraries an interface target brings
+# come in dependency order, each once.
 function(tolm_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  _tolm_closure(ours ${ARG_LIBS})
-  set(whole "")
-  foreach(lib ${ours})
-    list(APPEND whole "$<TARGET_FILE:${lib}>")
-  endforeach()
-  target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${whole} -Wl,--no-whole-archive ${ARG_LIBS})
-  if(ours)
-    add_dependencies(${name} ${ours})
-  endif()
+  add_library(${name}_libs INTERFACE)
+  _tolm_link_items(libs ${ARG_LIBS})
+  target_link_libraries(${name}_libs INTERFACE ${libs})
+  target_link_libraries(${name} PRIVATE ${name}_libs)
 endfunction()

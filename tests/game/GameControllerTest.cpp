@@ -26,7 +26,7 @@
 #include "level/TolmLevel.h"
 #include "player/PlayerController.h"
 #include "publisher/SDKSetup.h"
-#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/UiFixture.h"
 #include "tools/console/Command.h"
 #include "tools/levels/LevelManager.h"
 #include "tools/tweens/TransformTweens.h"

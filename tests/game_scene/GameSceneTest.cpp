@@ -32,7 +32,7 @@
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
 #include "player/PlayerController.h"
-#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/UiFixture.h"
 #include "tools/levels/LevelManager.h"
 #include "ui/UIManager.h"
 

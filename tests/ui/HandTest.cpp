@@ -23,7 +23,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Sprite.h"
-#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/UiFixture.h"
 #include "tools/console/Nimbel.h"
 #include "tools/input/MobileInputs.h"
 #include "ui/UAHand.h"

@@ -14,7 +14,7 @@
 #include "engine/ui/HoleMask.h"
 #include "engine/ui/UiEvents.h"
 #include "engine/ui/UiGroup.h"
-#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/UiFixture.h"
 #include "ui/UIAlphaBlocksRaycast.h"
 #include "ui/UITransition.h"
 #include "ui/Utils.h"

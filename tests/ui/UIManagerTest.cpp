@@ -16,7 +16,7 @@
 #include "level/Door.h"
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
-#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/UiFixture.h"
 #include "tools/tweens/TransformTweens.h"
 #include "ui/UITransition.h"
 

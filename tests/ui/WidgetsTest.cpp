@@ -13,7 +13,7 @@
 #include "engine/ui/ImmediateGui.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/Toggle.h"
-#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/UiFixture.h"
 #include "ui/FPSDisplay.h"
 #include "ui/Fitter.h"
 #include "ui/NiceToggle.h"

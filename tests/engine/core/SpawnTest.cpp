@@ -3,7 +3,7 @@
 
 #include "engine/core/DataAsset.h"
 #include "engine/core/World.h"
-#include "tests/engine/math/Near.h"
+#include "tests/support/Near.h"
 #include "tests/support/TestWorld.h"
 
 namespace spawn_test {

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "engine/core/World.h"
-#include "tests/engine/math/Near.h"
+#include "tests/support/Near.h"
 #include "tests/support/TestWorld.h"
 
 namespace transform_test {

@@ -2,7 +2,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
-#include "tests/engine/math/Near.h"
+#include "tests/support/Near.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/math/Matrix4x4.h"
-#include "tests/engine/math/Near.h"
+#include "tests/support/Near.h"
 
 namespace engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "tests/engine/math/Near.h"
+#include "tests/support/Near.h"
 
 namespace engine {
 namespace {

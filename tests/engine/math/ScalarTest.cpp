@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/math/Vector.h"
-#include "tests/engine/math/Near.h"
+#include "tests/support/Near.h"
 
 namespace engine {
 namespace {

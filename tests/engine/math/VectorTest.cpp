@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "tests/engine/math/Near.h"
+#include "tests/support/Near.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
-#include "tests/engine/render/RenderFixture.h"
+#include "tests/support/RenderFixture.h"
 
 namespace render_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "engine/core/Transform.h"
-#include "tests/engine/render/RenderFixture.h"
+#include "tests/support/RenderFixture.h"
 
 namespace render_test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/input/InputSystem.h"
 #include "engine/ui/UiEvents.h"
-#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/UiFixture.h"
 
 namespace ui_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/HoleMask.h"
 #include "engine/ui/UiGroup.h"
-#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/UiFixture.h"
 
 namespace ui_test {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/ui/HoleMask.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
-#include "tests/engine/render/RenderFixture.h"
+#include "tests/support/RenderFixture.h"
 
 namespace ui_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/UiClip.h"
 #include "engine/ui/UiGroup.h"
-#include "tests/engine/ui/UiFixture.h"
+#include "tests/support/UiFixture.h"
 
 namespace ui_test {
 namespace {

@@ -12,7 +12,7 @@
 #include "publisher/AdvertisementManager.h"
 #include "publisher/PellkinSDK.h"
 #include "publisher/SDKSetup.h"
-#include "tests/engine/render/RenderFixture.h"
+#include "tests/support/RenderFixture.h"
 
 namespace publisher_gl_test {
 
