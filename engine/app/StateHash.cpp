@@ -1,8 +1,9 @@
 #include "engine/app/StateHash.h"
 
 #include <cstring>
+#include <utility>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/ReflectedValue.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/RigidBody.h"
@@ -48,60 +49,36 @@ private:
     std::uint64_t m_hash = 0xcbf29ce484222325ull;
 };
 
-void HashValue(Hasher& h, const TypeDesc& type, const void* at);
+// Hashes a visited value: scalars by their bytes (floats by their bits),
+// enumerations by number, records field by field, lists by length and
+// element by element, references by the target's class and name.
+struct HashValue {
+    Hasher& h;
 
-void HashFields(Hasher& h, const std::vector<FieldInfo>& fields, void* record) {
-    for (const FieldInfo& f : fields)
-        if (f.IsSerialized()) HashValue(h, *f.type, f.InRecord(record));
-}
-
-void HashValue(Hasher& h, const TypeDesc& type, const void* at) {
-    switch (type.kind) {
-    case TypeKind::Bool:
-        h.Plain(static_cast<std::uint8_t>(*static_cast<const bool*>(at) ? 1 : 0));
-        return;
-    case TypeKind::Int32:
-    case TypeKind::Int64:
-    case TypeKind::Float:
-    case TypeKind::Double:
-    case TypeKind::Vector2:
-    case TypeKind::Vector3:
-    case TypeKind::Vector4:
-    case TypeKind::Quaternion:
-    case TypeKind::Color:
-    case TypeKind::Rect:
-        // All of these are plain numbers or structs of floats without padding.
-        h.Bytes(at, type.size);
-        return;
-    case TypeKind::String:
-        h.Text(*static_cast<const std::string*>(at));
-        return;
-    case TypeKind::Enum:
-        h.Plain(type.enumGet(at));
-        return;
-    case TypeKind::Record:
-        if (const RecordInfo* info = type.record ? type.record() : nullptr)
-            HashFields(h, info->fields, const_cast<void*>(at));
-        return;
-    case TypeKind::List: {
-        const TypeDesc* element = type.element ? type.element() : nullptr;
-        std::size_t n = type.listSize(at);
-        h.Plain(static_cast<std::uint64_t>(n));
-        if (!element) return;
-        for (std::size_t i = 0; i < n; ++i) HashValue(h, *element, type.listAt(const_cast<void*>(at), i));
-        return;
+    void operator()(const bool& value) const { h.Plain(static_cast<std::uint8_t>(value ? 1 : 0)); }
+    void operator()(const std::string& text) const { h.Text(text); }
+    // Plain numbers, and structs of floats without padding.
+    template <class T>
+    requires std::is_arithmetic_v<T> || FloatStruct<T>
+    void operator()(const T& value) const { h.Plain(value); }
+    void operator()(EnumView<const void> value) const { h.Plain(value.Get()); }
+    void operator()(RecordView<const void> record) const {
+        record.ForEachField([this](const FieldInfo& f, const void* at) { VisitValue(*f.type, at, *this); });
     }
-    case TypeKind::ObjectRef: {
-        const Object* target = type.refGet(at);
+    void operator()(ListView<const void> list) const {
+        const std::size_t n = list.Size();
+        h.Plain(static_cast<std::uint64_t>(n));
+        for (std::size_t i = 0; i < n; ++i) VisitValue(list.Element(), list.At(i), *this);
+    }
+    void operator()(RefView<const void> ref) const {
+        const Object* target = ref.Get();
         h.Plain(static_cast<std::uint8_t>(target ? 1 : 0));
         if (target) {
             h.Text(target->GetType().FullName());
             h.Text(target->Name());
         }
-        return;
     }
-    }
-}
+};
 
 bool Listed(const TypeInfo& type, const std::vector<const TypeInfo*>& kinds) {
     for (const TypeInfo* k : kinds)
@@ -131,7 +108,7 @@ std::uint64_t StateHash(const World& world, const StateHashOptions& options) {
                     if (!Listed(type, options.componentKinds)) continue;
                     h.Text(type.FullName());
                     for (const FieldInfo* f : type.Fields())
-                        if (f->IsSerialized()) HashValue(h, *f->type, f->In(*c));
+                        if (f->IsSerialized()) VisitValue(*f->type, f->In(std::as_const(*c)), HashValue{h});
                 }
                 return true;
             },

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "engine/content/FieldCheck.h"
+#include "engine/core/ReflectedValue.h"
 
 namespace engine {
 namespace {
@@ -65,13 +67,12 @@ bool ReadInteger(const Json& json, I& out, const std::string& path, ReadContext&
     return false;
 }
 
-bool ReadFloats(const Json& json, float* out, std::size_t n, const std::string& path, ReadContext& ctx,
-                const char* what) {
-    if (!json.is_array() || json.size() != n) {
+bool ReadFloats(const Json& json, std::span<float> out, const std::string& path, ReadContext& ctx, const char* what) {
+    if (!json.is_array() || json.size() != out.size()) {
         ctx.Error(path, Expected(what, json));
         return false;
     }
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
         double d;
         if (!ReadNumber(json[i], d, JsonPointer(path, i), ctx, "a number")) return false;
         if (std::fabs(d) > std::numeric_limits<float>::max()) {
@@ -112,8 +113,8 @@ bool ReadColor(const Json& json, Color& out, const std::string& path, ReadContex
     }
     float c[4] = {0, 0, 0, 1};
     if (json.is_array() && json.size() == 3) {
-        if (!ReadFloats(json, c, 3, path, ctx, what)) return false;
-    } else if (!ReadFloats(json, c, 4, path, ctx, what)) {
+        if (!ReadFloats(json, std::span(c, 3), path, ctx, what)) return false;
+    } else if (!ReadFloats(json, c, path, ctx, what)) {
         return false;
     }
     out = Color{c[0], c[1], c[2], c[3]};
@@ -124,11 +125,11 @@ bool ReadQuaternion(const Json& json, Quaternion& out, const std::string& path, 
     const char* what = "a rotation: [x, y, z] in degrees or [x, y, z, w]";
     float v[4];
     if (json.is_array() && json.size() == 3) {
-        if (!ReadFloats(json, v, 3, path, ctx, what)) return false;
+        if (!ReadFloats(json, std::span(v, 3), path, ctx, what)) return false;
         out = Quaternion::Euler(v[0], v[1], v[2]);
         return true;
     }
-    if (!ReadFloats(json, v, 4, path, ctx, what)) return false;
+    if (!ReadFloats(json, v, path, ctx, what)) return false;
     // In double: squares of large floats overflow a float.
     double x = v[0], y = v[1], z = v[2], w = v[3];
     double length = std::sqrt(x * x + y * y + z * z + w * w);
@@ -146,6 +147,181 @@ bool ReadQuaternion(const Json& json, Quaternion& out, const std::string& path, 
     return true;
 }
 
+// Reads one JSON value into the value visited (ReadJsonValue).
+struct JsonReader {
+    const Json& json;
+    const std::string& path;
+    ReadContext& ctx;
+
+    bool operator()(bool& out) const {
+        if (!json.is_boolean()) {
+            ctx.Error(path, Expected("true or false", json));
+            return false;
+        }
+        out = json.get<bool>();
+        return true;
+    }
+    bool operator()(int& out) const { return ReadInteger(json, out, path, ctx); }
+    bool operator()(std::int64_t& out) const { return ReadInteger(json, out, path, ctx); }
+    bool operator()(float& out) const {
+        double d;
+        if (!ReadNumber(json, d, path, ctx, "a number")) return false;
+        if (std::fabs(d) > std::numeric_limits<float>::max()) {
+            ctx.Error(path, "expected a number within float range, got " + json.dump());
+            return false;
+        }
+        out = static_cast<float>(d);
+        return true;
+    }
+    bool operator()(double& out) const { return ReadNumber(json, out, path, ctx, "a number"); }
+    bool operator()(std::string& out) const {
+        if (!json.is_string()) {
+            ctx.Error(path, Expected("a string", json));
+            return false;
+        }
+        out = json.get<std::string>();
+        return true;
+    }
+    bool operator()(Vector2& v) const { return ReadFloats(json, Floats(v), path, ctx, "[x, y]"); }
+    bool operator()(Vector3& v) const { return ReadFloats(json, Floats(v), path, ctx, "[x, y, z]"); }
+    bool operator()(Vector4& v) const { return ReadFloats(json, Floats(v), path, ctx, "[x, y, z, w]"); }
+    bool operator()(Rect& r) const { return ReadFloats(json, Floats(r), path, ctx, "[x, y, width, height]"); }
+    bool operator()(Quaternion& q) const { return ReadQuaternion(json, q, path, ctx); }
+    bool operator()(Color& c) const { return ReadColor(json, c, path, ctx); }
+    bool operator()(EnumView<void> value) const {
+        const EnumInfo& info = value.Info();
+        std::string names;
+        for (const auto& [name, v] : info.values) names += (names.empty() ? "" : ", ") + name;
+        if (json.is_string()) {
+            if (auto v = info.ValueOf(json.get_ref<const std::string&>())) {
+                value.Set(*v);
+                return true;
+            }
+        } else if (json.is_number_integer()) {
+            std::int64_t v = json.get<std::int64_t>();
+            if (info.NameOf(v)) {
+                value.Set(v);
+                return true;
+            }
+        }
+        ctx.Error(path, "expected one of " + names + " (" + info.fullName + "), got " + DescribeJson(json));
+        return false;
+    }
+    bool operator()(RecordView<void> record) const {
+        if (!json.is_object()) {
+            ctx.Error(path, Expected("an object", json));
+            return false;
+        }
+        std::vector<const FieldInfo*> fields;
+        record.ForEachField([&](const FieldInfo& f, void*) { fields.push_back(&f); });
+        return ReadJsonFields(json, fields, record.Address(), false, record.Info().fullName, path, ctx);
+    }
+    bool operator()(ListView<void> list) const {
+        if (!json.is_array()) {
+            ctx.Error(path, Expected("an array", json));
+            return false;
+        }
+        list.Resize(json.size());
+        bool ok = true;
+        for (std::size_t i = 0; i < json.size(); ++i)
+            ok = VisitValue(list.Element(), list.At(i), JsonReader{json[i], JsonPointer(path, i), ctx}) && ok;
+        return ok;
+    }
+    bool operator()(RefView<void> ref) const {
+        if (json.is_null()) {
+            ref.Set(nullptr);
+            return true;
+        }
+        if (json.is_string()) {
+            const std::string& s = json.get_ref<const std::string&>();
+            if (!s.empty() && (s[0] == '#' || s[0] == '@')) {
+                if (!ctx.refs) {
+                    ctx.Error(path, "references to objects cannot appear here");
+                    return false;
+                }
+                ctx.refs->push_back({&ref.Type(), ref.Address(), s, path});
+                return true;
+            }
+        }
+        ctx.Error(path, Expected("null, \"#Path/In/This/File\" or \"@file/path\"", json));
+        return false;
+    }
+};
+
+// Writes the value visited as JSON (WriteJsonValue); on failure sets
+// `error` and gives null.
+struct JsonWriter {
+    static constexpr const char* kNonFinite = "a non-finite number cannot be written";
+    std::string& error;
+
+    Json operator()(const bool& value) const { return value; }
+    Json operator()(const int& value) const { return value; }
+    Json operator()(const std::int64_t& value) const { return value; }
+    Json operator()(const std::string& text) const { return text; }
+    Json operator()(const float& value) const { return Number(value); }
+    Json operator()(const double& value) const { return Number(value); }
+    template <FloatStruct T>
+    Json operator()(const T& value) const {
+        Json a = Json::array();
+        for (float f : Floats(value)) {
+            if (!std::isfinite(f)) {
+                error = kNonFinite;
+                return nullptr;
+            }
+            a.push_back(f);
+        }
+        return a;
+    }
+    Json operator()(EnumView<const void> value) const {
+        // Reading accepts only values with a name; writing another one
+        // would make a file that does not read back.
+        std::int64_t v = value.Get();
+        if (const std::string* name = value.Info().NameOf(v)) return *name;
+        error = std::to_string(v) + " is not a value of " + value.Info().fullName;
+        return nullptr;
+    }
+    Json operator()(RecordView<const void> record) const {
+        Json o = Json::object();
+        const bool written = record.ForEachField([&](const FieldInfo& f, const void* at) {
+            Json v = VisitValue(*f.type, at, *this);
+            if (!error.empty()) {
+                error = f.name + ": " + error;
+                return false;
+            }
+            o[f.name] = std::move(v);
+            return true;
+        });
+        if (!written) return nullptr;
+        return o;
+    }
+    Json operator()(ListView<const void> list) const {
+        Json a = Json::array();
+        const std::size_t n = list.Size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Json v = VisitValue(list.Element(), list.At(i), *this);
+            if (!error.empty()) {
+                error = "[" + std::to_string(i) + "]: " + error;
+                return nullptr;
+            }
+            a.push_back(std::move(v));
+        }
+        return a;
+    }
+    Json operator()(RefView<const void> ref) const {
+        if (ref.Get()) error = "a reference to a live object cannot be written";
+        return nullptr;
+    }
+
+    template <class T>
+    Json Number(T value) const {
+        if (!std::isfinite(value)) {
+            error = kNonFinite;
+            return nullptr;
+        }
+        return value;
+    }
+};
+
 }  // namespace
 
 std::vector<const FieldInfo*> SerializedFields(const TypeInfo& type) {
@@ -156,112 +332,7 @@ std::vector<const FieldInfo*> SerializedFields(const TypeInfo& type) {
 }
 
 bool ReadJsonValue(const Json& json, const TypeDesc& type, void* at, const std::string& path, ReadContext& ctx) {
-    switch (type.kind) {
-    case TypeKind::Bool:
-        if (!json.is_boolean()) {
-            ctx.Error(path, Expected("true or false", json));
-            return false;
-        }
-        *static_cast<bool*>(at) = json.get<bool>();
-        return true;
-    case TypeKind::Int32:
-        return ReadInteger(json, *static_cast<int*>(at), path, ctx);
-    case TypeKind::Int64:
-        return ReadInteger(json, *static_cast<long*>(at), path, ctx);
-    case TypeKind::Float: {
-        double d;
-        if (!ReadNumber(json, d, path, ctx, "a number")) return false;
-        if (std::fabs(d) > std::numeric_limits<float>::max()) {
-            ctx.Error(path, "expected a number within float range, got " + json.dump());
-            return false;
-        }
-        *static_cast<float*>(at) = static_cast<float>(d);
-        return true;
-    }
-    case TypeKind::Double:
-        return ReadNumber(json, *static_cast<double*>(at), path, ctx, "a number");
-    case TypeKind::String:
-        if (!json.is_string()) {
-            ctx.Error(path, Expected("a string", json));
-            return false;
-        }
-        *static_cast<std::string*>(at) = json.get<std::string>();
-        return true;
-    case TypeKind::Vector2:
-        return ReadFloats(json, &static_cast<Vector2*>(at)->x, 2, path, ctx, "[x, y]");
-    case TypeKind::Vector3:
-        return ReadFloats(json, &static_cast<Vector3*>(at)->x, 3, path, ctx, "[x, y, z]");
-    case TypeKind::Vector4:
-        return ReadFloats(json, &static_cast<Vector4*>(at)->x, 4, path, ctx, "[x, y, z, w]");
-    case TypeKind::Rect:
-        return ReadFloats(json, &static_cast<Rect*>(at)->x, 4, path, ctx, "[x, y, width, height]");
-    case TypeKind::Quaternion:
-        return ReadQuaternion(json, *static_cast<Quaternion*>(at), path, ctx);
-    case TypeKind::Color:
-        return ReadColor(json, *static_cast<Color*>(at), path, ctx);
-    case TypeKind::Enum: {
-        const EnumInfo& info = *type.enumInfo();
-        std::string names;
-        for (const auto& [name, value] : info.values) names += (names.empty() ? "" : ", ") + name;
-        if (json.is_string()) {
-            if (auto v = info.ValueOf(json.get_ref<const std::string&>())) {
-                type.enumSet(at, *v);
-                return true;
-            }
-        } else if (json.is_number_integer()) {
-            std::int64_t v = json.get<std::int64_t>();
-            if (info.NameOf(v)) {
-                type.enumSet(at, v);
-                return true;
-            }
-        }
-        ctx.Error(path, "expected one of " + names + " (" + info.fullName + "), got " + DescribeJson(json));
-        return false;
-    }
-    case TypeKind::Record: {
-        const RecordInfo& record = *type.record();
-        if (!json.is_object()) {
-            ctx.Error(path, Expected("an object", json));
-            return false;
-        }
-        std::vector<const FieldInfo*> fields;
-        for (const FieldInfo& f : record.fields)
-            if (f.IsSerialized()) fields.push_back(&f);
-        return ReadJsonFields(json, fields, at, false, record.fullName, path, ctx);
-    }
-    case TypeKind::List: {
-        if (!json.is_array()) {
-            ctx.Error(path, Expected("an array", json));
-            return false;
-        }
-        const TypeDesc& element = *type.element();
-        type.listResize(at, json.size());
-        bool ok = true;
-        for (std::size_t i = 0; i < json.size(); ++i)
-            ok = ReadJsonValue(json[i], element, type.listAt(at, i), JsonPointer(path, i), ctx) && ok;
-        return ok;
-    }
-    case TypeKind::ObjectRef: {
-        if (json.is_null()) {
-            type.refSet(at, nullptr);
-            return true;
-        }
-        if (json.is_string()) {
-            const std::string& s = json.get_ref<const std::string&>();
-            if (!s.empty() && (s[0] == '#' || s[0] == '@')) {
-                if (!ctx.refs) {
-                    ctx.Error(path, "references to objects cannot appear here");
-                    return false;
-                }
-                ctx.refs->push_back({&type, at, s, path});
-                return true;
-            }
-        }
-        ctx.Error(path, Expected("null, \"#Path/In/This/File\" or \"@file/path\"", json));
-        return false;
-    }
-    }
-    return false;
+    return VisitValue(type, at, JsonReader{json, path, ctx});
 }
 
 bool ReadJsonFields(const Json& json, const std::vector<const FieldInfo*>& fields, void* owner, bool ownerIsObject,
@@ -310,97 +381,9 @@ bool ReadJsonFields(const Json& json, const std::vector<const FieldInfo*>& field
 }
 
 Json WriteJsonValue(const TypeDesc& type, const void* at, std::string& error) {
-    auto floats = [&](const float* v, std::size_t n) -> Json {
-        Json a = Json::array();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!std::isfinite(v[i])) {
-                error = "a non-finite number cannot be written";
-                return nullptr;
-            }
-            a.push_back(v[i]);
-        }
-        return a;
-    };
-    switch (type.kind) {
-    case TypeKind::Bool:
-        return *static_cast<const bool*>(at);
-    case TypeKind::Int32:
-        return *static_cast<const int*>(at);
-    case TypeKind::Int64:
-        return *static_cast<const long*>(at);
-    case TypeKind::Float: {
-        float f = *static_cast<const float*>(at);
-        if (!std::isfinite(f)) {
-            error = "a non-finite number cannot be written";
-            return nullptr;
-        }
-        return f;
-    }
-    case TypeKind::Double: {
-        double d = *static_cast<const double*>(at);
-        if (!std::isfinite(d)) {
-            error = "a non-finite number cannot be written";
-            return nullptr;
-        }
-        return d;
-    }
-    case TypeKind::String:
-        return *static_cast<const std::string*>(at);
-    case TypeKind::Vector2:
-        return floats(&static_cast<const Vector2*>(at)->x, 2);
-    case TypeKind::Vector3:
-        return floats(&static_cast<const Vector3*>(at)->x, 3);
-    case TypeKind::Vector4:
-        return floats(&static_cast<const Vector4*>(at)->x, 4);
-    case TypeKind::Rect:
-        return floats(&static_cast<const Rect*>(at)->x, 4);
-    case TypeKind::Quaternion:
-        return floats(&static_cast<const Quaternion*>(at)->x, 4);
-    case TypeKind::Color:
-        return floats(&static_cast<const Color*>(at)->r, 4);
-    case TypeKind::Enum: {
-        // Reading accepts only values with a name; writing another one
-        // would make a file that does not read back.
-        std::int64_t v = type.enumGet(at);
-        if (const std::string* name = type.enumInfo()->NameOf(v)) return *name;
-        error = std::to_string(v) + " is not a value of " + type.enumInfo()->fullName;
-        return nullptr;
-    }
-    case TypeKind::Record: {
-        Json o = Json::object();
-        for (const FieldInfo& f : type.record()->fields) {
-            if (!f.IsSerialized()) continue;
-            Json v = WriteJsonValue(*f.type, f.InRecord(const_cast<void*>(at)), error);
-            if (!error.empty()) {
-                error = f.name + ": " + error;
-                return nullptr;
-            }
-            o[f.name] = std::move(v);
-        }
-        return o;
-    }
-    case TypeKind::List: {
-        Json a = Json::array();
-        const TypeDesc& element = *type.element();
-        std::size_t n = type.listSize(at);
-        for (std::size_t i = 0; i < n; ++i) {
-            Json v = WriteJsonValue(element, type.listAt(const_cast<void*>(at), i), error);
-            if (!error.empty()) {
-                error = "[" + std::to_string(i) + "]: " + error;
-                return nullptr;
-            }
-            a.push_back(std::move(v));
-        }
-        return a;
-    }
-    case TypeKind::ObjectRef:
-        if (type.refGet(at)) {
-            error = "a reference to a live object cannot be written";
-            return nullptr;
-        }
-        return nullptr;
-    }
-    return nullptr;
+    // One instance for the whole walk: nested values visit with it too.
+    const JsonWriter writer{error};
+    return VisitValue(type, at, writer);
 }
 
 }  // namespace engine

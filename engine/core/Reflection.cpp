@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <unordered_map>
+
+#include "engine/core/ReflectedValue.h"
 
 namespace engine {
 namespace {
@@ -33,6 +36,48 @@ bool IsFinite(const Value& v) {
         return std::isfinite(r->x) && std::isfinite(r->y) && std::isfinite(r->width) && std::isfinite(r->height);
     return true;
 }
+
+// The scalar visited as a Value (ReadValue); none for records and lists.
+struct ScalarReader {
+    Value operator()(const auto& value) const { return detail::ToValue(value); }
+    Value operator()(EnumView<const void> value) const { return value.Get(); }
+    Value operator()(RefView<const void> ref) const { return Ref<Object>(ref.Get()); }
+    Value operator()(RecordView<const void>) const { return std::monostate{}; }
+    Value operator()(ListView<const void>) const { return std::monostate{}; }
+};
+
+// Writes a Value into the scalar visited (WriteValue); false when it does
+// not fit, and always for records and lists.
+struct ScalarWriter {
+    const Value& value;
+
+    template <class T>
+    bool operator()(T& out) const {
+        return detail::FromValue(value, out);
+    }
+    bool operator()(float& out) const {
+        double d;
+        if (!detail::FromValue(value, d)) return false;
+        if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
+        out = static_cast<float>(d);
+        return true;
+    }
+    bool operator()(EnumView<void> out) const {
+        std::int64_t v;
+        if (!detail::FromValue(value, v)) return false;
+        // Only declared values: a stray number would name no member.
+        if (!out.Info().NameOf(v)) return false;
+        out.Set(v);
+        return true;
+    }
+    bool operator()(RefView<void> out) const {
+        if (std::holds_alternative<std::monostate>(value)) return out.Set(nullptr);
+        auto* r = std::get_if<Ref<Object>>(&value);
+        return r && out.Set(r->Get());
+    }
+    bool operator()(RecordView<void>) const { return false; }
+    bool operator()(ListView<void>) const { return false; }
+};
 
 }  // namespace
 
@@ -97,94 +142,12 @@ std::string DescribeValue(const Value& value) {
     return out.str();
 }
 
-Value ReadValue(const TypeDesc& type, const void* at) {
-    switch (type.kind) {
-    case TypeKind::Bool:
-        return *static_cast<const bool*>(at);
-    case TypeKind::Int32:
-        return static_cast<std::int64_t>(*static_cast<const int*>(at));
-    case TypeKind::Int64:
-        return static_cast<std::int64_t>(*static_cast<const long*>(at));
-    case TypeKind::Float:
-        return static_cast<double>(*static_cast<const float*>(at));
-    case TypeKind::Double:
-        return *static_cast<const double*>(at);
-    case TypeKind::String:
-        return *static_cast<const std::string*>(at);
-    case TypeKind::Vector2:
-        return *static_cast<const Vector2*>(at);
-    case TypeKind::Vector3:
-        return *static_cast<const Vector3*>(at);
-    case TypeKind::Vector4:
-        return *static_cast<const Vector4*>(at);
-    case TypeKind::Quaternion:
-        return *static_cast<const Quaternion*>(at);
-    case TypeKind::Color:
-        return *static_cast<const Color*>(at);
-    case TypeKind::Rect:
-        return *static_cast<const Rect*>(at);
-    case TypeKind::Enum:
-        return type.enumGet(at);
-    case TypeKind::ObjectRef:
-        return Ref<Object>(type.refGet(at));
-    case TypeKind::Record:
-    case TypeKind::List:
-        return std::monostate{};
-    }
-    return std::monostate{};
-}
+Value ReadValue(const TypeDesc& type, const void* at) { return VisitValue(type, at, ScalarReader{}); }
 
 bool WriteValue(const TypeDesc& type, void* at, const Value& value) {
     // Non-finite numbers never enter a field through this door.
     if (!IsFinite(value)) return false;
-    switch (type.kind) {
-    case TypeKind::Bool:
-        return detail::FromValue(value, *static_cast<bool*>(at));
-    case TypeKind::Int32:
-        return detail::FromValue(value, *static_cast<int*>(at));
-    case TypeKind::Int64:
-        return detail::FromValue(value, *static_cast<long*>(at));
-    case TypeKind::Float: {
-        double d;
-        if (!detail::FromValue(value, d)) return false;
-        if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
-        *static_cast<float*>(at) = static_cast<float>(d);
-        return true;
-    }
-    case TypeKind::Double:
-        return detail::FromValue(value, *static_cast<double*>(at));
-    case TypeKind::String:
-        return detail::FromValue(value, *static_cast<std::string*>(at));
-    case TypeKind::Vector2:
-        return detail::FromValue(value, *static_cast<Vector2*>(at));
-    case TypeKind::Vector3:
-        return detail::FromValue(value, *static_cast<Vector3*>(at));
-    case TypeKind::Vector4:
-        return detail::FromValue(value, *static_cast<Vector4*>(at));
-    case TypeKind::Quaternion:
-        return detail::FromValue(value, *static_cast<Quaternion*>(at));
-    case TypeKind::Color:
-        return detail::FromValue(value, *static_cast<Color*>(at));
-    case TypeKind::Rect:
-        return detail::FromValue(value, *static_cast<Rect*>(at));
-    case TypeKind::Enum: {
-        std::int64_t v;
-        if (!detail::FromValue(value, v)) return false;
-        // Only declared values: a stray number would name no member.
-        if (!type.enumInfo()->NameOf(v)) return false;
-        type.enumSet(at, v);
-        return true;
-    }
-    case TypeKind::ObjectRef: {
-        if (std::holds_alternative<std::monostate>(value)) return type.refSet(at, nullptr);
-        auto* r = std::get_if<Ref<Object>>(&value);
-        return r && type.refSet(at, r->Get());
-    }
-    case TypeKind::Record:
-    case TypeKind::List:
-        return false;
-    }
-    return false;
+    return VisitValue(type, at, ScalarWriter{value});
 }
 
 Value FieldInfo::Get(const Object& object) const { return ReadValue(*type, In(object)); }

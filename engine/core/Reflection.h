@@ -81,6 +81,8 @@ enum class TypeKind : std::uint8_t {
 
 // Describes one C++ type a field, a list element or a parameter may have,
 // with type-erased operations on a value of it. One static instance per type.
+// Code that acts on a value by its kind visits it (VisitValue in
+// engine/core/ReflectedValue.h) rather than switching over `kind`.
 struct TypeDesc {
     TypeKind kind;
     // "int", "float", "Vector3", an enum's or record's full name, "List<int>";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ReflectedValue.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -17,35 +18,26 @@ Object* Lookup(const CopyMap& map, const Object* original) {
     return it != map.end() && it->first == original ? it->second : nullptr;
 }
 
-void Repoint(const TypeDesc& type, void* at, const CopyMap& map);
+// Re-points the references in a visited value that lead inside the copy.
+struct Repoint {
+    const CopyMap& map;
 
-void RepointFields(const std::vector<FieldInfo>& fields, void* record, const CopyMap& map) {
-    for (const FieldInfo& f : fields)
-        if (f.IsSerialized()) Repoint(*f.type, f.InRecord(record), map);
-}
-
-// Re-points references at `at` (of the given type) that lead inside the copy.
-void Repoint(const TypeDesc& type, void* at, const CopyMap& map) {
-    switch (type.kind) {
-    case TypeKind::ObjectRef:
-        if (Object* original = type.refGet(at))
-            if (Object* copy = Lookup(map, original)) type.refSet(at, copy);
-        break;
-    case TypeKind::Record:
-        RepointFields(type.record()->fields, at, map);
-        break;
-    case TypeKind::List: {
-        const TypeDesc& element = *type.element();
-        if (element.kind != TypeKind::ObjectRef && element.kind != TypeKind::Record && element.kind != TypeKind::List)
-            break;
-        std::size_t n = type.listSize(at);
-        for (std::size_t i = 0; i < n; ++i) Repoint(element, type.listAt(at, i), map);
-        break;
+    void operator()(const auto&) const {}  // values that hold no reference
+    void operator()(RefView<void> ref) const {
+        if (Object* original = ref.Get())
+            if (Object* copy = Lookup(map, original)) ref.Set(copy);
     }
-    default:
-        break;
+    void operator()(RecordView<void> record) const {
+        record.ForEachField([this](const FieldInfo& f, void* at) { VisitValue(*f.type, at, *this); });
     }
-}
+    void operator()(ListView<void> list) const {
+        // Lists of scalars hold no reference: not worth a walk.
+        const TypeKind element = list.Element().kind;
+        if (element != TypeKind::ObjectRef && element != TypeKind::Record && element != TypeKind::List) return;
+        const std::size_t n = list.Size();
+        for (std::size_t i = 0; i < n; ++i) VisitValue(list.Element(), list.At(i), *this);
+    }
+};
 
 void CopyFields(const Object& from, Object& to) {
     for (const FieldInfo* f : from.GetType().Fields())
@@ -110,7 +102,7 @@ SceneObject* World::CopyDormant(const SceneObject& tmpl) {
     std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (Component* c : made) {
         for (const FieldInfo* f : c->GetType().Fields())
-            if (f->IsSerialized()) Repoint(*f->type, f->In(*c), map);
+            if (f->IsSerialized()) VisitValue(*f->type, f->In(*c), Repoint{map});
         c->AfterFieldsWritten();
     }
 

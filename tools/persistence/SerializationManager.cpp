@@ -8,6 +8,7 @@
 #include "engine/content/JsonSerializer.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReflectedValue.h"
 #include "engine/core/World.h"
 #include "engine/storage/Files.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 using engine::Files;
 using engine::TypeDesc;
-using engine::TypeKind;
 
 constexpr std::string_view kBinaryMagic = "TOLMSAV1";
 // Records and lists nested deeper than this are refused when read, so a
@@ -113,66 +113,60 @@ public:
     }
 
     bool Value(const TypeDesc& type, const void* at, const std::string& path, std::string& why) {
-        switch (type.kind) {
-        case TypeKind::Bool:
-            U8(*static_cast<const bool*>(at) ? 1 : 0);
+        return engine::VisitValue(type, at, ValueWriter{*this, path, why});
+    }
+
+private:
+    // Writes the value visited, in the layout of the header.
+    struct ValueWriter {
+        BinaryWriter& out;
+        const std::string& path;
+        std::string& why;
+
+        bool operator()(const bool& value) const {
+            out.U8(value ? 1 : 0);
             return true;
-        case TypeKind::Int32:
-            Raw(*static_cast<const std::int32_t*>(at));
+        }
+        bool operator()(const std::string& text) const {
+            out.Text(text);
             return true;
-        case TypeKind::Int64:
-            Raw(*static_cast<const std::int64_t*>(at));
+        }
+        template <class T>
+        requires std::is_arithmetic_v<T>
+        bool operator()(const T& value) const {
+            out.Raw(value);
             return true;
-        case TypeKind::Float:
-            Raw(*static_cast<const float*>(at));
+        }
+        template <engine::FloatStruct T>
+        bool operator()(const T& value) const {
+            for (float f : engine::Floats(value)) out.Raw(f);
             return true;
-        case TypeKind::Double:
-            Raw(*static_cast<const double*>(at));
+        }
+        bool operator()(engine::EnumView<const void> value) const {
+            out.Raw(value.Get());
             return true;
-        case TypeKind::String:
-            Text(*static_cast<const std::string*>(at));
-            return true;
-        case TypeKind::Vector2:
-        case TypeKind::Vector3:
-        case TypeKind::Vector4:
-        case TypeKind::Quaternion:
-        case TypeKind::Color:
-        case TypeKind::Rect:
-            // Plain structs of floats.
-            for (std::size_t i = 0; i < type.size / sizeof(float); ++i) {
-                float v;
-                std::memcpy(&v, static_cast<const char*>(at) + i * sizeof(float), sizeof(float));
-                Raw(v);
-            }
-            return true;
-        case TypeKind::Enum:
-            Raw(type.enumGet(at));
-            return true;
-        case TypeKind::Record: {
+        }
+        bool operator()(engine::RecordView<const void> record) const {
             std::vector<const engine::FieldInfo*> fields;
-            for (const engine::FieldInfo& f : type.record()->fields)
-                if (f.IsSerialized()) fields.push_back(&f);
-            return Fields(fields, at, false, path, why);
+            record.ForEachField([&](const engine::FieldInfo& f, const void*) { fields.push_back(&f); });
+            return out.Fields(fields, record.Address(), false, path, why);
         }
-        case TypeKind::List: {
-            std::size_t n = type.listSize(at);
-            Raw(static_cast<std::uint32_t>(n));
+        bool operator()(engine::ListView<const void> list) const {
+            const std::size_t n = list.Size();
+            out.Raw(static_cast<std::uint32_t>(n));
             for (std::size_t i = 0; i < n; ++i)
-                if (!Value(*type.element(), type.listAt(const_cast<void*>(at), i), path + "/" + std::to_string(i), why))
-                    return false;
+                if (!out.Value(list.Element(), list.At(i), path + "/" + std::to_string(i), why)) return false;
             return true;
         }
-        case TypeKind::ObjectRef:
-            if (type.refGet(at) != nullptr) {
+        bool operator()(engine::RefView<const void> ref) const {
+            if (ref.Get() != nullptr) {
                 why = path + ": a reference to an object cannot be saved";
                 return false;
             }
-            U8(0);
+            out.U8(0);
             return true;
         }
-        why = path + ": unknown kind of value";
-        return false;
-    }
+    };
 };
 
 // --- binary reading ----------------------------------------------------------------------
@@ -232,69 +226,63 @@ public:
     }
 
     bool Value(const TypeDesc& type, void* at, const std::string& path, int depth) {
-        switch (type.kind) {
-        case TypeKind::Bool: {
-            std::uint8_t v = 0;
-            if (!Raw(v, path)) return false;
-            if (v > 1) return Fail(path, "expected a bool");
-            *static_cast<bool*>(at) = v == 1;
-            return true;
-        }
-        case TypeKind::Int32:
-            return Raw(*static_cast<std::int32_t*>(at), path);
-        case TypeKind::Int64:
-            return Raw(*static_cast<std::int64_t*>(at), path);
-        case TypeKind::Float:
-            return Raw(*static_cast<float*>(at), path);
-        case TypeKind::Double:
-            return Raw(*static_cast<double*>(at), path);
-        case TypeKind::String:
-            return Text(*static_cast<std::string*>(at), path);
-        case TypeKind::Vector2:
-        case TypeKind::Vector3:
-        case TypeKind::Vector4:
-        case TypeKind::Quaternion:
-        case TypeKind::Color:
-        case TypeKind::Rect:
-            return Bytes(at, type.size, path);
-        case TypeKind::Enum: {
-            std::int64_t v = 0;
-            if (!Raw(v, path)) return false;
-            if (!type.enumInfo()->NameOf(v)) return Fail(path, std::to_string(v) + " is no value of " + type.name);
-            type.enumSet(at, v);
-            return true;
-        }
-        case TypeKind::Record: {
-            std::vector<const engine::FieldInfo*> fields;
-            for (const engine::FieldInfo& f : type.record()->fields)
-                if (f.IsSerialized()) fields.push_back(&f);
-            return Fields(fields, at, false, type.record()->fullName, path, depth + 1);
-        }
-        case TypeKind::List: {
-            if (depth + 1 > kMaxBinaryDepth) return Fail(path, "nested deeper than " + std::to_string(kMaxBinaryDepth));
-            std::uint32_t n = 0;
-            if (!Raw(n, path)) return false;
-            // Every element takes at least one byte: a bigger count is a lie
-            // that must not turn into a huge allocation.
-            if (n > Remaining()) return Fail(path, "the file ends early");
-            type.listResize(at, n);
-            for (std::uint32_t i = 0; i < n; ++i)
-                if (!Value(*type.element(), type.listAt(at, i), path + "/" + std::to_string(i), depth + 1))
-                    return false;
-            return true;
-        }
-        case TypeKind::ObjectRef: {
-            std::uint8_t v = 0;
-            if (!Raw(v, path)) return false;
-            if (v != 0) return Fail(path, "a reference cannot be read from a save");
-            type.refSet(at, nullptr);
-            return true;
-        }
-        }
-        return Fail(path, "unknown kind of value");
+        return engine::VisitValue(type, at, ValueReader{*this, path, depth});
     }
 
 private:
+    // Reads the value visited, in the layout of the header.
+    struct ValueReader {
+        BinaryReader& in;
+        const std::string& path;
+        int depth;
+
+        bool operator()(bool& value) const {
+            std::uint8_t v = 0;
+            if (!in.Raw(v, path)) return false;
+            if (v > 1) return in.Fail(path, "expected a bool");
+            value = v == 1;
+            return true;
+        }
+        bool operator()(std::string& text) const { return in.Text(text, path); }
+        // Numbers, and structs of floats without padding, as their bytes.
+        template <class T>
+        requires std::is_arithmetic_v<T> || engine::FloatStruct<T>
+        bool operator()(T& value) const { return in.Raw(value, path); }
+        bool operator()(engine::EnumView<void> value) const {
+            std::int64_t v = 0;
+            if (!in.Raw(v, path)) return false;
+            if (!value.Info().NameOf(v))
+                return in.Fail(path, std::to_string(v) + " is no value of " + value.Type().name);
+            value.Set(v);
+            return true;
+        }
+        bool operator()(engine::RecordView<void> record) const {
+            std::vector<const engine::FieldInfo*> fields;
+            record.ForEachField([&](const engine::FieldInfo& f, void*) { fields.push_back(&f); });
+            return in.Fields(fields, record.Address(), false, record.Info().fullName, path, depth + 1);
+        }
+        bool operator()(engine::ListView<void> list) const {
+            if (depth + 1 > kMaxBinaryDepth)
+                return in.Fail(path, "nested deeper than " + std::to_string(kMaxBinaryDepth));
+            std::uint32_t n = 0;
+            if (!in.Raw(n, path)) return false;
+            // Every element takes at least one byte: a bigger count is a lie
+            // that must not turn into a huge allocation.
+            if (n > in.Remaining()) return in.Fail(path, "the file ends early");
+            list.Resize(n);
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (!in.Value(list.Element(), list.At(i), path + "/" + std::to_string(i), depth + 1)) return false;
+            return true;
+        }
+        bool operator()(engine::RefView<void> ref) const {
+            std::uint8_t v = 0;
+            if (!in.Raw(v, path)) return false;
+            if (v != 0) return in.Fail(path, "a reference cannot be read from a save");
+            ref.Set(nullptr);
+            return true;
+        }
+    };
+
     std::string_view m_bytes;
     std::size_t m_at = 0;
 };
