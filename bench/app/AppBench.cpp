@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/EveryKind.h"
 #include "engine/app/Application.h"
 #include "engine/app/StateHash.h"
 #include "engine/core/Transform.h"
@@ -25,6 +26,8 @@
 #include "engine/render/Renderer.h"
 
 namespace {
+
+using tolm::bench::EveryKind;
 
 using namespace engine;
 
@@ -111,60 +114,6 @@ BENCHMARK(BM_FirstFrameWindowed)
         ->Repetitions(7)
         ->ReportAggregatesOnly(true);
 
-enum class Mood { Calm, Angry };
-TOLM_ENUM(Mood)
-TOLM_REFLECT_ENUM(Mood, "bench.app.Mood") { e.Value("Calm", Mood::Calm).Value("Angry", Mood::Angry); }
-
-struct Step {
-    TOLM_RECORD(Step)
-    Vector3 at;
-    float wait = 0;
-    std::vector<int> marks;
-};
-TOLM_REFLECT_RECORD(Step, "bench.app.Step") {
-    r.Field<&Step::at>("at");
-    r.Field<&Step::wait>("wait");
-    r.Field<&Step::marks>("marks");
-}
-
-// A component with a field of every kind, as the game's hashed ones have.
-class Tracked : public Component {
-    TOLM_CLASS(Tracked, Component)
-public:
-    bool alive = true;
-    int kills = 3;
-    long score = 1234567;
-    float speed = 2.5f;
-    double clock = 10.25;
-    std::string label = "tracked";
-    Vector2 aim{1, 2};
-    Vector3 home{1, 2, 3};
-    Quaternion turn;
-    Color tint;
-    Mood mood = Mood::Angry;
-    Step next;
-    std::vector<Step> route{3};
-    std::vector<float> weights{1, 2, 3, 4, 5, 6, 7, 8};
-    Ref<SceneObject> target;
-};
-TOLM_REFLECT(Tracked, "bench.app.Tracked") {
-    t.Field<&Tracked::alive>("alive");
-    t.Field<&Tracked::kills>("kills");
-    t.Field<&Tracked::score>("score");
-    t.Field<&Tracked::speed>("speed");
-    t.Field<&Tracked::clock>("clock");
-    t.Field<&Tracked::label>("label");
-    t.Field<&Tracked::aim>("aim");
-    t.Field<&Tracked::home>("home");
-    t.Field<&Tracked::turn>("turn");
-    t.Field<&Tracked::tint>("tint");
-    t.Field<&Tracked::mood>("mood");
-    t.Field<&Tracked::next>("next");
-    t.Field<&Tracked::route>("route");
-    t.Field<&Tracked::weights>("weights");
-    t.Field<&Tracked::target>("target");
-}
-
 void BM_StateHash(benchmark::State& state) {
     World world;
     world.MakeCurrent();
@@ -173,10 +122,10 @@ void BM_StateHash(benchmark::State& state) {
     for (int i = 0; i < 500; ++i) {
         SceneObject& o = world.CreateObject("Object" + std::to_string(i));
         o.GetTransform().Position({static_cast<float>(i), 0, 0});
-        o.Add<Tracked>()->target = previous;
+        o.Add<EveryKind>()->target = previous;
         previous = &o;
     }
-    const StateHashOptions options{{&Tracked::StaticType()}, {}};
+    const StateHashOptions options{{&EveryKind::StaticType()}, {}};
     for (auto _ : state) benchmark::DoNotOptimize(StateHash(world, options));
 }
 BENCHMARK(BM_StateHash)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/EveryKind.h"
 #include "engine/content/JsonSerializer.h"
 #include "engine/content/Resources.h"
 #include "engine/core/World.h"
 
 namespace content_bench {
+
+using tolm::bench::EveryKind;
 
 using namespace engine;
 
@@ -148,66 +151,10 @@ void BM_TemplateRespawn(benchmark::State& state) {
 }
 BENCHMARK(BM_TemplateRespawn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-enum class Mood { Calm, Angry };
-TOLM_ENUM(Mood)
-TOLM_REFLECT_ENUM(Mood, "bench.content.Mood") { e.Value("Calm", Mood::Calm).Value("Angry", Mood::Angry); }
-
-struct Step {
-    TOLM_RECORD(Step)
-    Vector3 at{1, 2, 3};
-    float wait = 0.5f;
-    std::vector<int> marks{1, 2, 3};
-};
-TOLM_REFLECT_RECORD(Step, "bench.content.Step") {
-    r.Field<&Step::at>("at");
-    r.Field<&Step::wait>("wait");
-    r.Field<&Step::marks>("marks");
-}
-
-// Save data: a field of every kind but live references.
-class Progress : public Component {
-    TOLM_CLASS(Progress, Component)
-public:
-    bool alive = true;
-    int kills = 3;
-    long score = 1234567;
-    float speed = 2.5f;
-    double clock = 10.25;
-    std::string label = "progress";
-    Vector2 aim{1, 2};
-    Vector3 home{1, 2, 3};
-    Quaternion turn;
-    Color tint;
-    Rect area{0, 0, 2, 1};
-    Mood mood = Mood::Angry;
-    Step next;
-    std::vector<Step> route{8};
-    std::vector<float> weights{1, 2, 3, 4, 5, 6, 7, 8};
-    Ref<SceneObject> target;
-};
-TOLM_REFLECT(Progress, "bench.content.Progress") {
-    t.Field<&Progress::alive>("alive");
-    t.Field<&Progress::kills>("kills");
-    t.Field<&Progress::score>("score");
-    t.Field<&Progress::speed>("speed");
-    t.Field<&Progress::clock>("clock");
-    t.Field<&Progress::label>("label");
-    t.Field<&Progress::aim>("aim");
-    t.Field<&Progress::home>("home");
-    t.Field<&Progress::turn>("turn");
-    t.Field<&Progress::tint>("tint");
-    t.Field<&Progress::area>("area");
-    t.Field<&Progress::mood>("mood");
-    t.Field<&Progress::next>("next");
-    t.Field<&Progress::route>("route");
-    t.Field<&Progress::weights>("weights");
-    t.Field<&Progress::target>("target");
-}
-
 void BM_SaveToJson(benchmark::State& state) {
     World world;
     world.MakeCurrent();
-    auto* progress = world.CreateTemplate("Save").Add<Progress>();
+    auto* progress = world.CreateTemplate("Save").Add<EveryKind>();
     for (auto _ : state) benchmark::DoNotOptimize(JsonSerializer::ToJson(*progress));
 }
 BENCHMARK(BM_SaveToJson)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -215,7 +162,7 @@ BENCHMARK(BM_SaveToJson)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportA
 void BM_SaveOverwrite(benchmark::State& state) {
     World world;
     world.MakeCurrent();
-    auto* progress = world.CreateTemplate("Save").Add<Progress>();
+    auto* progress = world.CreateTemplate("Save").Add<EveryKind>();
     const std::string saved = JsonSerializer::ToJson(*progress).value_or("");
     ContentErrors errors;
     for (auto _ : state)
