@@ -51,7 +51,12 @@ void UIManager::OnDestroy() {
 void UIManager::Init(int level, TolmLevel* currentLevel) {
     if (auto* lose = loseScreenDisplay.Get()) lose->SetToStartValue();
     if (auto* win = winScreenDisplay.Get()) win->SetToStartValue();
-    if (auto* onboarding = onboardingHide.Get()) onboarding->Host().SetActive(level == 1);
+    if (auto* onboarding = onboardingHide.Get()) {
+        // The hint faded out when the last play started: level 1 shows it
+        // again as authored, also while that fade still runs.
+        if (level == 1) onboarding->Stop(true);
+        onboarding->Host().SetActive(level == 1);
+    }
 
     SetTexts(levelTexts, "Level " + std::to_string(level));
     SetTexts(levelIndexTexts, std::to_string(level));

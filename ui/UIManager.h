@@ -50,7 +50,8 @@ public:
     std::vector<int> doorsKillCount;
 
     // Rebuilds the HUD for a loaded level (1-based number): end screens to
-    // their hidden start, onboarding, labels, door markers, empty bar.
+    // their hidden start, onboarding (on level 1 back at its shown start,
+    // its hide animation stopped), labels, door markers, empty bar.
     // Linear in the chunks and labels.
     void Init(int level, TolmLevel* currentLevel);
     // Play the win / lose screen's show animation.

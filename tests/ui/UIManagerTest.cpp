@@ -143,6 +143,23 @@ TEST_F(UIManagerTest, StartingPlayHidesTheOnboarding) {
     EXPECT_TRUE(ui->onboardingHide->activeTween.IsActive());
 }
 
+// A reload of level 1 shows the hint as authored, whether its hide
+// animation ran to the end or is still running.
+TEST_F(UIManagerTest, ReloadingTheFirstLevelShowsTheHiddenHintAgain) {
+    auto& hint = static_cast<PellkinTools::TweenAnimations::ScaleTween&>(*ui->onboardingHide);
+    hint.startScale = {1, 1, 1};
+    for (const double hiddenFor : {1.1, 0.5}) {
+        SCOPED_TRACE(hiddenFor);
+        ui->Init(1, &MakeLevel({{10, 1}}));
+        GameController::OnLevelStarted.Raise();
+        Seconds(hiddenFor);
+        ui->Init(1, &MakeLevel({{10, 1}}));
+        Seconds(1);
+        EXPECT_TRUE(hint.Host().ActiveSelf());
+        EXPECT_EQ(hint.HostTransform().LocalScale(), hint.startScale);
+    }
+}
+
 TEST_F(UIManagerTest, BothEndScreenButtonsCloseTheTransitionReloadBehindItThenOpenIt) {
     // A full-screen cover with a hole, as the scene has it.
     engine::Image& cover = MakeImage(*canvasObject, {270, 480}, {540, 960}, engine::Color::black, "Cover");
