@@ -14,6 +14,7 @@
 #include "engine/ui/UiTweens.h"
 #include "game/GameController.h"
 #include "level/EnemyController.h"
+#include "ui/Utils.h"
 
 namespace {
 // The depth of the play plane: rays start there (enemies are spawned there too).
@@ -79,10 +80,16 @@ void PlayerController::GameController_OnLevelStarted() {
 }
 
 void PlayerController::Update() {
-    if (state == PlayerState::Dead) return;
+    // Followed while dead too, so that a press made then is still known as
+    // the UI's if the player comes back to life under it.
+    if (engine::Input::PointerWentDown()) pressOnUi = Utils::IsPointerOverUI();
+    if (state == PlayerState::Dead) {
+        if (engine::Input::PointerWentUp()) pressOnUi = false;
+        return;
+    }
     shootCooldown -= engine::Time::DeltaTime();
 
-    if (engine::Input::PointerHeld()) {
+    if (engine::Input::PointerHeld() && !pressOnUi) {
         engine::RigidBody* shoulder = upperArm.Get();
         if (shoulder) {
             shootFrom = shoulder->HostTransform().Position();
@@ -111,7 +118,10 @@ void PlayerController::Update() {
     if (shootCooldown < shootInterval * 0.5f) {
         if (engine::LineRenderer* line = shootLine.Get()) line->Enabled(false);
     }
-    if (engine::Input::PointerWentUp()) firstShot = false;
+    if (engine::Input::PointerWentUp()) {
+        firstShot = false;
+        pressOnUi = false;
+    }
 }
 
 void PlayerController::RotateArm() {

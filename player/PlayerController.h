@@ -10,8 +10,12 @@
 // health, with invulnerability for invincibilityDutation seconds after each;
 // at 0 the player dies and the game controller declares defeat.
 //
-// It looks neither at the game state nor at the UI: in Home a press aims and
-// fires too, but the kinematic main body does not move.
+// A press that lands on a UI element (Utils::IsPointerOverUI when it goes
+// down: a button, the progress bar, an end screen) is the element's: until
+// it is lifted the player neither aims nor fires, wherever the pointer
+// moves. Any other press is the player's, even when it moves over UI.
+// It does not look at the game state: in Home a press aims and fires too,
+// but the kinematic main body does not move.
 //
 // Callbacks: OnCreate records the body parts' local poses and subscribes to
 // health and to GameController::OnLevelStarted; Update aims and fires;
@@ -116,6 +120,8 @@ private:
     engine::Vector3 shootFrom;
     engine::Vector3 shootDirection;
     bool firstShot = false;
+    // The current press went down over a UI element: it is not the player's.
+    bool pressOnUi = false;
     // Game time (s) of the last accepted hit.
     float lastHitTime = 0;
     // Authored local poses of every body part, by the part's handle id.

@@ -1,6 +1,6 @@
 // The player: the firing cadence and its recoil, aiming that has no
-// direction, the speed ellipse, hits with their invulnerability window and
-// death, and shots that a wall stops.
+// direction, presses that land on the UI, the speed ellipse, hits with their
+// invulnerability window and death, and shots that a wall stops.
 
 #include "player/PlayerController.h"
 
@@ -18,6 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Haptics.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiRect.h"
 #include "game/GameController.h"
@@ -189,6 +190,41 @@ TEST_F(PlayerControllerTest, AnAimWithoutDirectionNeitherTurnsTheArmNorFires) {
     }
 }
 
+// A press that lands on a UI element is the element's for as long as it is
+// held: the player neither aims nor fires, even once the pointer has moved
+// off the element. A press that starts elsewhere is the player's, even over
+// the element.
+TEST_F(PlayerControllerTest, APressThatLandsOnTheUiNeitherAimsNorFires) {
+    const Vector2 onButton = FromShoulder({0, -300});
+    const Vector2 beside = FromShoulder({300, 0});
+    auto* canvas = Make("Canvas").Add<engine::Canvas>();
+    auto* button = Make("Button", &canvas->Host()).Add<engine::UiRect>();
+    button->anchorMin = button->anchorMax = {0, 0};
+    button->anchoredPosition = onButton;
+    button->sizeDelta = {120, 60};
+    button->Host().Add<engine::Image>();
+    const engine::Quaternion arm = player->upperArm->HostTransform().Rotation();
+
+    Mouse(InputEventType::MouseDown, onButton);
+    Frames(5);
+    Mouse(InputEventType::MouseMove, beside);
+    Frames(10);
+    EXPECT_EQ(Shots(), 0);
+    EXPECT_FALSE(player->shootLine->Enabled());
+    EXPECT_EQ(Body().Velocity(), Vector3());
+    EXPECT_EQ(player->upperArm->HostTransform().Rotation(), arm);
+
+    Mouse(InputEventType::MouseUp, beside);
+    Frames(1);
+    Mouse(InputEventType::MouseDown, beside);
+    Frames(1);
+    EXPECT_EQ(Shots(), 1) << "the next press elsewhere fires at once";
+    EXPECT_NEAR(Body().Velocity().Magnitude(), 200, 1e-2f) << "with the first shot's force";
+    Mouse(InputEventType::MouseMove, onButton);
+    Frames(12);
+    EXPECT_GE(Shots(), 3) << "a press of the player's keeps firing over the element";
+}
+
 // In joystick mode the gun aims along the stick, wherever the finger is on
 // the screen: a drag down from where the finger landed fires downwards and
 // lifts the body; a drag to the left pushes it to the right.
@@ -282,7 +318,7 @@ TEST_F(PlayerControllerTest, InitResetsTheBodyAndHoldsItStillWhileAPressStillFir
     const Vector3 at = Body().HostTransform().Position();
     Mouse(InputEventType::MouseDown, FromShoulder({0, -300}));
     Frames(5);
-    EXPECT_EQ(Shots(), 1) << "the player looks at neither the game state nor the UI";
+    EXPECT_EQ(Shots(), 1) << "the player does not look at the game state";
     EXPECT_EQ(Body().HostTransform().Position(), at) << "but a kinematic body does not move";
 }
 
