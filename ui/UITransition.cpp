@@ -62,6 +62,9 @@ void UITransition::OnCreate() {
 
 void UITransition::SetBlocking(bool blocking) {
     if (engine::Image* image = Image()) image->raycastTarget = blocking;
+    // A hole passes pointers by default; while the cover blocks, a press in
+    // the part of the screen still showing is caught as well.
+    if (engine::HoleMask* hole = MaskHole()) hole->passPointers = !blocking;
 }
 
 void UITransition::PlayTransitionIn(std::function<void()> onComplete) {

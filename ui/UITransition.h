@@ -5,10 +5,10 @@
 // it, reloads the level behind it and opens it again.
 //
 // The object carries the full-screen Image; the hole is a HoleMask on an
-// object below it, whose uniform local scale is tweened. While a closing
-// starts and until an opening ends, the image catches pointers, so nothing
-// under the cover can be pressed (the hole lets pointers through while it
-// is open).
+// object below it, whose uniform local scale is tweened. From the start of
+// a closing until an opening ends, the image catches pointers and its hole
+// lets none through, so nothing under the cover can be pressed, not even
+// where the screen still shows; once open, the cover lets every pointer by.
 //
 // A singleton with the default settings, but its creation step does not
 // register it: the instance is found on first access (TransitionIn/Out).
@@ -46,14 +46,16 @@ public:
     static void TransitionIn(std::function<void()> onComplete = {});
     static void TransitionOut(std::function<void()> onComplete = {});
 
-    // Closing: the image starts catching pointers, then the hole's scale is
-    // tweened to 0 over inDuration through inCurve; onComplete after.
+    // Closing: the image starts catching pointers, in the hole too, then
+    // the hole's scale is tweened to 0 over inDuration through inCurve;
+    // onComplete after.
     // Without a hole there is nothing to animate: an error is logged and
     // onComplete runs at once, so a reload sequence still goes on.
     void PlayTransitionIn(std::function<void()> onComplete = {});
     // Opening: the hole's scale is tweened to maxScale over outDuration with
     // `ease`; at the end onComplete runs, then the image stops catching
-    // pointers (at once, as above, without a hole).
+    // pointers and the hole passes them again (at once, as above, without
+    // a hole).
     void PlayTransitionOut(std::function<void()> onComplete = {});
 
     // The Image on this object and the first HoleMask below it, looked up on

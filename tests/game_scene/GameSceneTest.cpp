@@ -3,6 +3,7 @@
 // level number, and the reload through the end screen's button.
 
 #include <gtest/gtest.h>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@
 #include "engine/services/EventFile.h"
 #include "engine/services/Haptics.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/HoleMask.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiGroup.h"
+#include "engine/ui/UiRect.h"
 #include "game/GameBoot.h"
 #include "game/GameController.h"
 #include "level/Door.h"
@@ -80,6 +83,15 @@ protected:
         Frames(1);
         Up(at);
         Frames(1);
+    }
+    // The middle of a UI element on the screen, where a finger presses it.
+    Vector2 CentreOf(const std::string& path) { return Find(path).Get<engine::UiRect>()->ScreenRect().center(); }
+    // The shots fired so far (each plays a light haptic).
+    int Shots() {
+        int n = 0;
+        for (const auto& r : engine::services::Haptics::Current().Requests())
+            n += r.kind == engine::services::HapticKind::LightImpact;
+        return n;
     }
     // The screen point straight below the player's shoulder: holding it
     // fires downwards, so the recoil lifts the body.
@@ -225,6 +237,68 @@ TEST_F(GameSceneTest, DyingKeepsTheLevelAndRetryReloadsItThroughTheTransition) {
     EXPECT_EQ(Game().gameState, GameState::Home);
     EXPECT_EQ(Player().state, PlayerState::Alive);
     EXPECT_EQ(Player().health.Value(), 100);
+}
+
+// Level 1 retried after a defeat shows the onboarding hint again, as the
+// first launch does, although starting play had faded it out.
+TEST_F(GameSceneTest, RetryingTheFirstLevelShowsTheOnboardingHintAgain) {
+    Frames(2);
+    const engine::UiGroup& hint = *Find("HUD/Onboarding").Get<engine::UiGroup>();
+    ASSERT_EQ(hint.alpha, 1);
+    Press({270, 300});
+    Seconds(0.5);
+    ASSERT_LT(hint.alpha, 0.01f) << "hidden once play starts";
+    Player().Die({1, 0, 0});
+    Seconds(1.5);
+    ASSERT_GT(Find("HUD/LoseScreen").Get<engine::UiGroup>()->alpha, 0.9f);
+
+    Press(CentreOf("HUD/LoseScreen/RetryButton"));
+    Seconds(1.5);
+    ASSERT_EQ(Game().gameState, GameState::Home);
+    EXPECT_EQ(PellkinTools::LevelManager::LevelManager::Instance()->ActiveLevelData()->Id(), "Level01");
+    EXPECT_TRUE(Find("HUD/Onboarding").ActiveInHierarchy());
+    EXPECT_EQ(hint.alpha, 1);
+}
+
+// A press on the win screen's Next is the button's: it fires no shot behind
+// the screen, and it reloads the level once. A second press while the
+// transition closes lands inside its still open hole, where the transition
+// catches it, so it reaches neither the button nor the game.
+TEST_F(GameSceneTest, APressOnNextReloadsOnceAndFiresNoShot) {
+    Frames(2);
+    Press({270, 300});
+    ASSERT_EQ(Game().gameState, GameState::Playing);
+    Game().CurrentLevel()->LastChunk()->exitDoor->Close();  // as passing it does
+    ASSERT_EQ(Game().gameState, GameState::Victory);
+    Seconds(1.6);
+    ASSERT_GT(Find("HUD/WinScreen").Get<engine::UiGroup>()->alpha, 0.9f);
+    ASSERT_EQ(Player().state, PlayerState::Alive) << "a player that won still fires";
+
+    const Vector2 next = CentreOf("HUD/WinScreen/NextButton");
+    const int shots = Shots();
+    Down(next);
+    Frames(1);
+    EXPECT_FALSE(Player().shootLine->Enabled()) << "no shot line behind the screen";
+    Up(next);
+    Frames(1);
+    EXPECT_EQ(Shots(), shots);
+
+    Seconds(0.2);
+    ASSERT_TRUE(Find("Transition/Cover/Hole").Get<engine::HoleMask>()->Covers(next)) << "still in the hole";
+    Press(next);
+    EXPECT_EQ(Shots(), shots);
+
+    // Every level that is current from here until well after the sequence.
+    std::set<std::uint64_t> levels;
+    for (int frame = 0; frame < 60 * 3; ++frame) {
+        if (TolmLevel* level = Game().CurrentLevel()) levels.insert(engine::Ref<TolmLevel>(level).Id());
+        Frames(1);
+    }
+    EXPECT_EQ(levels.size(), 2u) << "the level won, and the one loaded once";
+    EXPECT_EQ(PellkinTools::LevelManager::LevelManager::Instance()->ActiveLevelData()->Id(), "Level02");
+    EXPECT_EQ(Game().gameState, GameState::Home);
+    EXPECT_EQ(Game().level.Value(), 2);
+    EXPECT_FALSE(Find("Transition/Cover").Get<engine::Image>()->raycastTarget);
 }
 
 // A shot through the shipped layers and mask: an enemy in the open dies and

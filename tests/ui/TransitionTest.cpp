@@ -85,6 +85,33 @@ TEST_F(TransitionTest, ClosingThenOpeningBlocksInputFromStartToEnd) {
     EXPECT_EQ(CornerHit(), &button->Host());
 }
 
+// The hole shows what lies under a running transition but lets no press
+// through it: a press in the middle of the screen, inside the hole, reaches
+// the button only while the screen is clear.
+TEST_F(TransitionTest, WhileItRunsAPressInTheHoleIsCaughtToo) {
+    BuildScreen();
+    transition->inDuration = 1;
+    transition->outDuration = 0.5f;
+    const Vector2 centre{270, 480};
+    const auto centreHit = [&] { return UiEventSystem::Of(World()).Raycast(centre); };
+    const HoleMask& mask = *hole->Host().Get<HoleMask>();
+    ASSERT_EQ(centreHit(), &button->Host());
+
+    UITransition::TransitionIn([] { UITransition::TransitionOut(); });
+    struct Step {
+        const char* when;
+        double after;  // seconds since the last step
+        bool running;
+    };
+    for (const Step s : {Step{"closing starts", 0, true}, Step{"half closed", 0.5, true}, Step{"opening", 0.75, true},
+                         Step{"opened", 0.5, false}}) {
+        SCOPED_TRACE(s.when);
+        Seconds(s.after);
+        EXPECT_TRUE(mask.Covers(centre)) << "the centre is inside the hole";
+        EXPECT_EQ(centreHit(), s.running ? &cover->Host() : &button->Host());
+    }
+}
+
 TEST_F(TransitionTest, WithoutAHoleTheCallbacksStillRun) {
     LogCapture log;
     Canvas& canvas = MakeCanvas();
