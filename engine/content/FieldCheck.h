@@ -22,18 +22,22 @@ struct FieldCheck : MemberTag {
     enum class Bound : std::uint8_t {
         Positive,     // > 0
         NonNegative,  // >= 0
+        Within,       // low <= v <= high
     };
     Bound bound = Bound::Positive;
+    double low = 0, high = 0;  // Within's limits
 
-    explicit FieldCheck(Bound b) : bound(b) {}
+    explicit FieldCheck(Bound b, double low_ = 0, double high_ = 0) : bound(b), low(low_), high(high_) {}
 
     // What the value should have been ("a number > 0", "components > 0"),
     // or none when the value at `at` (of `type`) passes. Nanoseconds.
     std::optional<std::string> Failure(const TypeDesc& type, const void* at) const;
 };
 
-// The tags to pass to a field's Tag(); shared, so declaring them costs nothing.
+// The tags to pass to a field's Tag(); the first two are shared, so
+// declaring them costs nothing.
 std::shared_ptr<const FieldCheck> MustBePositive();
 std::shared_ptr<const FieldCheck> MustBeNonNegative();
+std::shared_ptr<const FieldCheck> MustBeWithin(double low, double high);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "engine/content/FieldCheck.h"
@@ -14,7 +15,29 @@ std::string Expected(const char* what, const Json& got) {
     return std::string("expected ") + what + ", got " + DescribeJson(got);
 }
 
+// How JSON, which has no non-finite numbers, holds them in save data.
+constexpr const char* kNaN = "NaN";
+constexpr const char* kInfinity = "Infinity";
+constexpr const char* kMinusInfinity = "-Infinity";
+
+// The non-finite number a save spells as `json`, if it is one of the three.
+std::optional<double> NonFinite(const Json& json) {
+    if (!json.is_string()) return std::nullopt;
+    const std::string& s = json.get_ref<const std::string&>();
+    if (s == kNaN) return std::numeric_limits<double>::quiet_NaN();
+    if (s == kInfinity) return std::numeric_limits<double>::infinity();
+    if (s == kMinusInfinity) return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
+// A number; a non-finite one only from save data.
 bool ReadNumber(const Json& json, double& out, const std::string& path, ReadContext& ctx, const char* what) {
+    if (ctx.saveData) {
+        if (std::optional<double> v = NonFinite(json)) {
+            out = *v;
+            return true;
+        }
+    }
     if (!json.is_number()) {
         ctx.Error(path, Expected(what, json));
         return false;
@@ -24,6 +47,18 @@ bool ReadNumber(const Json& json, double& out, const std::string& path, ReadCont
         ctx.Error(path, std::string("expected ") + what + ", got a number out of range");
         return false;
     }
+    return true;
+}
+
+// A number that fits a float (ReadNumber, then the float's range).
+bool ReadFloat(const Json& json, float& out, const std::string& path, ReadContext& ctx) {
+    double d;
+    if (!ReadNumber(json, d, path, ctx, "a number")) return false;
+    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) {
+        ctx.Error(path, "expected a number within float range, got " + json.dump());
+        return false;
+    }
+    out = static_cast<float>(d);
     return true;
 }
 
@@ -72,15 +107,8 @@ bool ReadFloats(const Json& json, std::span<float> out, const std::string& path,
         ctx.Error(path, Expected(what, json));
         return false;
     }
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        double d;
-        if (!ReadNumber(json[i], d, JsonPointer(path, i), ctx, "a number")) return false;
-        if (std::fabs(d) > std::numeric_limits<float>::max()) {
-            ctx.Error(JsonPointer(path, i), "expected a number within float range, got " + json[i].dump());
-            return false;
-        }
-        out[i] = static_cast<float>(d);
-    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (!ReadFloat(json[i], out[i], JsonPointer(path, i), ctx)) return false;
     return true;
 }
 
@@ -130,6 +158,11 @@ bool ReadQuaternion(const Json& json, Quaternion& out, const std::string& path, 
         return true;
     }
     if (!ReadFloats(json, v, path, ctx, what)) return false;
+    // Saved values read back as they were written, whatever their length.
+    if (ctx.saveData) {
+        out = Quaternion{v[0], v[1], v[2], v[3]};
+        return true;
+    }
     // In double: squares of large floats overflow a float.
     double x = v[0], y = v[1], z = v[2], w = v[3];
     double length = std::sqrt(x * x + y * y + z * z + w * w);
@@ -163,16 +196,7 @@ struct JsonReader {
     }
     bool operator()(int& out) const { return ReadInteger(json, out, path, ctx); }
     bool operator()(std::int64_t& out) const { return ReadInteger(json, out, path, ctx); }
-    bool operator()(float& out) const {
-        double d;
-        if (!ReadNumber(json, d, path, ctx, "a number")) return false;
-        if (std::fabs(d) > std::numeric_limits<float>::max()) {
-            ctx.Error(path, "expected a number within float range, got " + json.dump());
-            return false;
-        }
-        out = static_cast<float>(d);
-        return true;
-    }
+    bool operator()(float& out) const { return ReadFloat(json, out, path, ctx); }
     bool operator()(double& out) const { return ReadNumber(json, out, path, ctx, "a number"); }
     bool operator()(std::string& out) const {
         if (!json.is_string()) {
@@ -251,7 +275,6 @@ struct JsonReader {
 // Writes the value visited as JSON (WriteJsonValue); on failure sets
 // `error` and gives null.
 struct JsonWriter {
-    static constexpr const char* kNonFinite = "a non-finite number cannot be written";
     std::string& error;
 
     Json operator()(const bool& value) const { return value; }
@@ -263,13 +286,7 @@ struct JsonWriter {
     template <FloatStruct T>
     Json operator()(const T& value) const {
         Json a = Json::array();
-        for (float f : Floats(value)) {
-            if (!std::isfinite(f)) {
-                error = kNonFinite;
-                return nullptr;
-            }
-            a.push_back(f);
-        }
+        for (float f : Floats(value)) a.push_back(Number(f));
         return a;
     }
     Json operator()(EnumView<const void> value) const {
@@ -313,11 +330,9 @@ struct JsonWriter {
     }
 
     template <class T>
-    Json Number(T value) const {
-        if (!std::isfinite(value)) {
-            error = kNonFinite;
-            return nullptr;
-        }
+    static Json Number(T value) {
+        if (std::isnan(value)) return kNaN;
+        if (std::isinf(value)) return value > 0 ? kInfinity : kMinusInfinity;
         return value;
     }
 };
@@ -353,8 +368,13 @@ bool ReadJsonFields(const Json& json, const std::vector<const FieldInfo*>& field
             }
         std::string at = JsonPointer(path, member);
         if (!field) {
-            ctx.Error(at, "unknown field '" + member + "' of " + ownerName);
-            ok = false;
+            std::string message = "unknown field '" + member + "' of " + ownerName;
+            if (ctx.saveData) {
+                ctx.skipped.push_back({ctx.file, at, std::move(message)});
+            } else {
+                ctx.Error(at, std::move(message));
+                ok = false;
+            }
             continue;
         }
         void* address = ownerIsObject ? field->In(*static_cast<Object*>(owner)) : field->InRecord(owner);

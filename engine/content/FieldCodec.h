@@ -4,7 +4,8 @@
 //
 //   bool, string            JSON true/false, "text"
 //   int, long               integers (a float with no fraction is accepted)
-//   float, double           numbers, finite and within range
+//   float, double           numbers, finite and within range; in save data
+//                           also "NaN", "Infinity", "-Infinity"
 //   Vector2/3/4, Rect       arrays of 2/3/4/4 numbers (Rect: x, y, width, height)
 //   Quaternion              [x, y, z] Euler degrees, or [x, y, z, w]
 //   Color                   [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA"
@@ -42,6 +43,14 @@ struct ReadContext {
     std::vector<PendingRef>* refs = nullptr;
     // Object fields that have pending references (see PendingRef::field).
     std::unordered_set<const void*> fieldsWithRefs;
+    // Save data rather than authored content. In content a member no field
+    // has is an author's typo, and an error; in save data it is a field a
+    // later build dropped or renamed, so it is skipped and listed in
+    // `skipped` (same form as the errors), and the rest still reads. Save
+    // data also reads back the non-finite numbers WriteJsonValue spells as
+    // strings, and keeps a saved [x, y, z, w] rotation exactly as it is.
+    bool saveData = false;
+    ContentErrors skipped;
 
     void Error(const std::string& path, std::string message) const {
         errors->push_back({file, path, std::move(message)});
@@ -53,14 +62,18 @@ struct ReadContext {
 bool ReadJsonValue(const Json& json, const TypeDesc& type, void* at, const std::string& path, ReadContext& ctx);
 
 // Reads the members of a JSON object into a record or an object's serialized
-// fields; unknown members are errors. `owner` names the class in messages.
+// fields; unknown members are errors (skipped in save data, see
+// ReadContext::saveData). `owner` names the class in messages.
 bool ReadJsonFields(const Json& json, const std::vector<const FieldInfo*>& fields, void* owner, bool ownerIsObject,
                     const std::string& ownerName, const std::string& path, ReadContext& ctx,
                     const std::vector<std::string>& reservedMembers = {});
 
-// Writes the value at `at` as JSON. A non-finite number, an enumeration
-// value without a name or a reference to a live object cannot be written:
-// `error` is set and null returned.
+// Writes the value at `at` as JSON, for save data. JSON has no non-finite
+// numbers, so NaN and the infinities are written as the strings "NaN",
+// "Infinity" and "-Infinity", which only save data reads back (a NaN's sign
+// and payload are not kept). An enumeration value without a name or a
+// reference to a live object cannot be written: `error` is set and null
+// returned.
 Json WriteJsonValue(const TypeDesc& type, const void* at, std::string& error);
 
 // An object's serialized fields in declaration order.

@@ -33,6 +33,14 @@ std::vector<const FieldInfo*> RecordFields(const RecordInfo& record) {
     return out;
 }
 
+ReadContext SaveDataContext(const std::string& file, ContentErrors& errors) {
+    ReadContext ctx;
+    ctx.file = file;
+    ctx.errors = &errors;
+    ctx.saveData = true;
+    return ctx;
+}
+
 // The text parsed, if it is a JSON object.
 std::optional<Json> ParseObject(std::string_view json, const std::string& file, ContentErrors& errors) {
     auto doc = ParseJson(json, file, errors);
@@ -57,7 +65,8 @@ std::optional<std::string> JsonSerializer::ToJson(const TypeDesc& recordType, co
     return Dump(RecordFields(*recordType.record()), record, false, error);
 }
 
-bool JsonSerializer::Overwrite(Object& object, std::string_view json, const std::string& file, ContentErrors& errors) {
+bool JsonSerializer::Overwrite(Object& object, std::string_view json, const std::string& file, ContentErrors& errors,
+                               ContentErrors* skipped) {
     std::size_t before = errors.size();
     auto doc = ParseObject(json, file, errors);
     if (!doc) return false;
@@ -65,16 +74,15 @@ bool JsonSerializer::Overwrite(Object& object, std::string_view json, const std:
     const TypeInfo& type = object.GetType();
     std::vector<const FieldInfo*> fields = SerializedFields(type);
     std::vector<std::unique_ptr<void, void (*)(void*)>> scratch;
-    ReadContext ctx;
-    ctx.file = file;
-    ctx.errors = &errors;
+    ReadContext ctx = SaveDataContext(file, errors);
     std::vector<std::pair<const FieldInfo*, void*>> staged;
     for (auto it = doc->begin(); it != doc->end(); ++it) {
         const FieldInfo* field = nullptr;
         for (const FieldInfo* f : fields)
             if (f->name == it.key()) field = f;
         if (!field) {
-            ctx.Error(JsonPointer("", it.key()), "unknown field '" + it.key() + "' of " + std::string(type.Name()));
+            ctx.skipped.push_back({file, JsonPointer("", it.key()),
+                                   "unknown field '" + it.key() + "' of " + std::string(type.Name())});
             continue;
         }
         void* value = field->type->make();
@@ -86,11 +94,12 @@ bool JsonSerializer::Overwrite(Object& object, std::string_view json, const std:
     if (errors.size() != before) return false;
     for (auto& [field, value] : staged) field->type->copy(field->In(object), value);
     object.AfterFieldsWritten();
+    if (skipped) skipped->insert(skipped->end(), ctx.skipped.begin(), ctx.skipped.end());
     return true;
 }
 
 bool JsonSerializer::Overwrite(const TypeDesc& recordType, void* record, std::string_view json, const std::string& file,
-                               ContentErrors& errors) {
+                               ContentErrors& errors, ContentErrors* skipped) {
     if (recordType.kind != TypeKind::Record) {
         errors.push_back({file, "", recordType.name + " is not a record"});
         return false;
@@ -100,12 +109,11 @@ bool JsonSerializer::Overwrite(const TypeDesc& recordType, void* record, std::st
     if (!doc) return false;
     std::unique_ptr<void, void (*)(void*)> copy(recordType.make(), recordType.destroy);
     recordType.copy(copy.get(), record);
-    ReadContext ctx;
-    ctx.file = file;
-    ctx.errors = &errors;
+    ReadContext ctx = SaveDataContext(file, errors);
     ReadJsonFields(*doc, RecordFields(*recordType.record()), copy.get(), false, recordType.record()->fullName, "", ctx);
     if (errors.size() != before) return false;
     recordType.copy(record, copy.get());
+    if (skipped) skipped->insert(skipped->end(), ctx.skipped.begin(), ctx.skipped.end());
     return true;
 }
 

@@ -5,9 +5,15 @@
 // Overwriting from JSON replaces the members present and keeps the rest.
 //
 // Values are written as content files write them (FieldCodec.h), so saved
-// data reads back exactly. A non-finite number, or a reference to a live
-// object, cannot be written: ToJson then fails with an error instead of
-// writing something that would not read back.
+// data reads back exactly; a non-finite number, which JSON has no form for,
+// is written as "NaN", "Infinity" or "-Infinity". An enumeration value with
+// no name, or a reference to a live object, cannot be written: ToJson then
+// fails with an error instead of writing something that would not read back.
+//
+// Reading is save data's, not content's (ReadContext::saveData): a member
+// the class has no field for, at any depth, is a field a later build dropped
+// or renamed. It is skipped, reported in `skipped`, and the rest reads; it
+// is not kept anywhere, so the next ToJson leaves it out.
 
 #include <optional>
 #include <string>
@@ -31,13 +37,16 @@ public:
 
     // Overwrites the members present in the text; false with errors (naming
     // `file`) when the text is not JSON or a member does not fit. On failure
-    // the object is left as it was.
-    static bool Overwrite(Object& object, std::string_view json, const std::string& file, ContentErrors& errors);
+    // the object is left as it was. On success the members no field reads
+    // are added to `skipped`, when given, as "unknown field" entries.
+    static bool Overwrite(Object& object, std::string_view json, const std::string& file, ContentErrors& errors,
+                          ContentErrors* skipped = nullptr);
     static bool Overwrite(const TypeDesc& recordType, void* record, std::string_view json, const std::string& file,
-                          ContentErrors& errors);
+                          ContentErrors& errors, ContentErrors* skipped = nullptr);
     template <class R>
-    static bool OverwriteRecord(R& record, std::string_view json, const std::string& file, ContentErrors& errors) {
-        return Overwrite(TypeOf<R>(), &record, json, file, errors);
+    static bool OverwriteRecord(R& record, std::string_view json, const std::string& file, ContentErrors& errors,
+                                ContentErrors* skipped = nullptr) {
+        return Overwrite(TypeOf<R>(), &record, json, file, errors, skipped);
     }
 };
 

@@ -86,11 +86,12 @@ void Bools(std::string_view text) {
         if (!bytes) Broken("an entry that is not Base64 was read");
         bool canonical = bytes->size() == 5 + (read.size() + 7) / 8 &&
                          (read.size() % 8 == 0 || (bytes->back() >> (read.size() % 8)) == 0);
-        if (canonical && EncodeBoolArray(read) != text) Broken("decoded bools encode to another text:", text);
+        if (canonical && EncodeBoolArray("k", read).value_or("") != text)
+            Broken("decoded bools encode to another text:", text);
     }
     std::vector<bool> values;
     for (unsigned char c : text) values.push_back(c & 1);
-    auto [back, backOk] = Decoded([&] { return DecodeBoolArray("k", EncodeBoolArray(values)); });
+    auto [back, backOk] = Decoded([&] { return DecodeBoolArray("k", EncodeBoolArray("k", values).value_or("")); });
     if (!backOk || back != values) Broken("bools do not survive their encoding");
 }
 

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/content/FieldCheck.h"
 #include "engine/core/Log.h"
 #include "engine/storage/StoredSettings.h"
 #include "tools/persistence/TypedArray.h"
@@ -135,7 +136,10 @@ BoolArray::Array BoolArray::PPGet() const {
     return DecodeBoolArray(key, *text);
 }
 
-void BoolArray::PPSet(const Array& value) { Store().SetString(key, EncodeBoolArray(value)); }
+void BoolArray::PPSet(const Array& value) {
+    // A refused array (the encoder logged why) leaves the entry untouched.
+    if (std::optional<std::string> text = EncodeBoolArray(key, value)) Store().SetString(key, *text);
+}
 
 StringArray::Array StringArray::PPGet() const {
     std::optional<std::string> text = ReadText(key);
@@ -154,7 +158,7 @@ void StringArray::PPSet(const Array& value) {
     TOLM_REFLECT_RECORD(Class, "PellkinTools.PrefsProperty." #Class) {                                                 \
         r.Field<&Class::key>("key");                                                                                   \
         r.Field<&Class::defaultValue>("defaultValue");                                                                 \
-        r.Field<&Class::defaultSize>("defaultSize");                                                                   \
+        r.Field<&Class::defaultSize>("defaultSize").Tag(engine::MustBeWithin(0, kMaxDeclaredCount));                   \
     }
 
 TOLM_REFLECT_ARRAY(IntArray)

@@ -19,7 +19,15 @@
 // another element code, or an int or float entry where the text should be)
 // reads as an empty array, never the default, with one error naming the key
 // logged per read; decoding never allocates more than the entry's size
-// warrants.
+// warrants, plus at most kMaxDeclaredCount elements it does not hold (a
+// bool count past its bits, defaultSize).
+//
+// Every array a Set stores reads back, whatever its length. A write that
+// could not is refused with an error naming the key, and the entry keeps
+// what it held: a string over 255 code units or not UTF-8, a bool array past
+// 2^31 - 1 elements, or an entry larger than the store takes (the store's
+// own error). A defaultSize outside 0 to kMaxDeclaredCount is an error where
+// content sets it, and reads as an empty array where code does.
 //
 // Each class is a reflected record ("PellkinTools.PrefsProperty.IntArray",
 // ...) with the fields `key`, `defaultValue` and `defaultSize`, so a
@@ -58,9 +66,9 @@ public:
     using Array = std::vector<T>;
 
     // How many elements an absent key reads as. Outside 0 to
-    // kMaxDeclaredCount (TypedArray.h) it is refused: the read logs an error
-    // and gives an empty array, so a mistyped size in content cannot make a
-    // read allocate gigabytes.
+    // kMaxDeclaredCount (TypedArray.h) it is refused: content that says so
+    // does not load, and a read logs an error and gives an empty array, so a
+    // mistyped size cannot make a read allocate gigabytes.
     std::int32_t defaultSize = 0;
     // The stored array read just before the last Set, eventful or silent.
     Array previousValue;
@@ -80,7 +88,7 @@ public:
 
     // Records the stored array in previousValue (whether or not
     // triggerEvents is set), writes the store, then with triggerEvents raises
-    // the events (TriggerEvents). A write the class refuses (StringArray)
+    // the events (TriggerEvents). A write the class refuses (see above)
     // leaves the store as it was, and the events still fire, reporting the
     // unchanged array.
     virtual void Set(Array value, bool triggerEvents) {
@@ -199,7 +207,8 @@ protected:
 
 // Element i is bit i mod 8 of the i / 8-th bit byte. A stored count larger
 // than the stored bits reads the missing elements as false; bits past the
-// count are ignored.
+// count are ignored. An array of more than 2^31 - 1 elements, whose count
+// the layout cannot hold, is refused whole, with an error naming the key.
 class BoolArray : public PrefsPropertyArray<bool> {
 public:
     TOLM_RECORD(BoolArray)

@@ -49,6 +49,41 @@ std::string StoreSave::EntryPlace(const std::string& _guid) const {
     return file;
 }
 
+bool StoreSave::ReadEntry(const std::string& _guid, const engine::TypeDesc& recordType, void* record) {
+    const std::string text = GetData(_guid);
+    if (text.empty()) return false;
+    const auto join = [](const engine::ContentErrors& errors) {
+        std::string out;
+        for (const engine::ContentError& e : errors) out += (out.empty() ? "" : "; ") + e.Text();
+        return out;
+    };
+    engine::ContentErrors errors, skipped;
+    if (engine::JsonSerializer::Overwrite(recordType, record, text, EntryPlace(_guid), errors, &skipped)) {
+        if (!skipped.empty())
+            engine::Log::Warning("[Save] Read the saved state of element " + _guid + " without what " +
+                                 recordType.name + " no longer has (" + join(skipped) +
+                                 "); the next save leaves it out");
+        return true;
+    }
+    // Kept under a GUID no element has, so it stays in the file whatever
+    // the element saves next; the same text is kept once.
+    std::string aside;
+    for (int i = 1; aside.empty(); ++i) {
+        std::string candidate = _guid + ".bad" + (i == 1 ? std::string() : std::to_string(i));
+        const Data* held = nullptr;
+        for (const Data& d : datas)
+            if (d.Guid() == candidate) {
+                held = &d;
+                break;
+            }
+        if (!held || held->Value() == text) aside = std::move(candidate);
+    }
+    engine::Log::Error("[Save] Error, fail to read the saved state of element " + _guid + " (" + join(errors) +
+                       "); its text is kept as the entry " + aside);
+    SetData(aside, text);
+    return false;
+}
+
 TOLM_REFLECT_RECORD(StoreSave::Data, "PellkinTools.Core.DesignPatterns.Datastores.StoreSave.Data") {
     r.Field<&StoreSave::Data::guid>("guid", engine::kSerializedField);
     r.Field<&StoreSave::Data::value>("value", engine::kSerializedField);

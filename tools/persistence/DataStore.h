@@ -16,7 +16,9 @@
 // The save file of a StoreSaveable is saveName + ".save" in the persistent
 // data directory, {"datas":[{"guid":G,"value":V},...]}, one entry per element
 // ever saved in the order first added; V is the JSON text of the element's
-// record. Entries of elements no longer in the store are kept.
+// record. Entries of elements no longer in the store are kept, and so is the
+// text of an entry that did not read, as the entry GUID + ".bad"
+// (StoreSave::ReadEntry).
 //
 // Lifecycle: content loads the store and its elements; game code calls
 // Initialize() before it reads any element's state (each element then gets
@@ -77,6 +79,17 @@ public:
 
     // Where the entry of a GUID sits, for messages: "FILE, entry /datas/3/value".
     std::string EntryPlace(const std::string& _guid) const;
+
+    // Reads the entry of a GUID into `record`, a reflected record of
+    // `recordType`. False when there is no entry or it is empty, and when it
+    // does not read: then an error names the file and the place, the record
+    // is left as it was, and the text is kept as the entry of the GUID +
+    // ".bad" (".bad2", ... when another text holds that), which no element
+    // owns, so the element's next save cannot lose it. Members the record has
+    // no field for (fields a later build dropped or renamed) do not stop the
+    // read: one warning names them, and the element's next save leaves them
+    // out.
+    bool ReadEntry(const std::string& _guid, const engine::TypeDesc& recordType, void* record);
 
 private:
     std::vector<Data> datas;
@@ -141,32 +154,23 @@ class ElementSaveable : public ElementSaveable<void> {
 
 public:
     // Reads this element's entry of the store save (none when there is no
-    // store save, no entry, or an entry that does not read as R, which is
-    // logged as an error with the file and place), gives it to
-    // FromElementSave, then initialises the element (Element::Initialize).
+    // store save, no entry, or an entry that does not read as R: see
+    // StoreSave::ReadEntry), gives it to FromElementSave, then initialises
+    // the element (Element::Initialize).
     void Initialize() override {
-        StoreSave* save = storeSave.Get();
-        std::string text = save ? save->GetData(guid) : std::string();
         std::optional<R> record;
-        if (!text.empty()) {
+        if (StoreSave* save = storeSave.Get()) {
             R read{};
-            engine::ContentErrors errors;
-            if (engine::JsonSerializer::OverwriteRecord(read, text, save->EntryPlace(guid), errors)) {
-                record = std::move(read);
-            } else {
-                std::string details;
-                for (const engine::ContentError& e : errors) details += (details.empty() ? "" : "; ") + e.Text();
-                engine::Log::Error("[Save] Error, fail to read the saved state of element " + guid + " (" + details +
-                                   ")");
-            }
+            if (save->ReadEntry(guid, engine::TypeOf<R>(), &read)) record = std::move(read);
         }
         FromElementSave(record ? &*record : nullptr);
         Element::Initialize();
     }
 
     // Writes the JSON text of ToElementSave() to this element's entry. With
-    // no store save, or a record that cannot be written (a non-finite
-    // number), logs an error and leaves the entry as it was.
+    // no store save, or a record that cannot be written (a live reference,
+    // an enumeration value with no name), logs an error and leaves the entry
+    // as it was.
     void Save() override {
         ElementSaveable<void>::Save();
         StoreSave* save = storeSave.Get();

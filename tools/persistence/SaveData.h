@@ -21,6 +21,11 @@
 // one compact JSON object with a member per serialized field, in declaration
 // order. The configuration itself is not part of the file.
 //
+// A member the class no longer has (a field a later build dropped or
+// renamed) does not stop a load: the fields the file still names are read,
+// a warning names the members skipped, and the next Save() leaves them out.
+// Non-finite numbers are saved and read back (JsonSerializer.h).
+//
 // A file that exists but does not load (not JSON, a member of the wrong type)
 // is never overwritten by the defaults Load() falls back to: Load() moves it
 // aside to "<file>.bad" (".bad2", ... when taken) and says so in the log, so
@@ -105,7 +110,8 @@ public:
 
     // OnBeforeSave, then the JSON file written over any old one, then
     // OnAfterSave. True when the file was written; false (logged) with no
-    // configuration, a refused one, or a failed write.
+    // configuration, a refused one, a field that cannot be written (a live
+    // reference, an enumeration value with no name) or a failed write.
     bool Save() {
         OnBeforeSave();
         bool ok = false;

@@ -345,11 +345,15 @@ bool SerializationManager::OverwriteFromJson(engine::Object& dataToOverwrite, co
         engine::Log::Error("[Save] Error, fail to load file at " + filePath + " (" + why + ")");
         return false;
     }
-    engine::ContentErrors errors;
-    if (!engine::JsonSerializer::Overwrite(dataToOverwrite, *text, filePath, errors)) {
+    engine::ContentErrors errors, skipped;
+    if (!engine::JsonSerializer::Overwrite(dataToOverwrite, *text, filePath, errors, &skipped)) {
         engine::Log::Error("[Save] Error, fail to load file at " + filePath + " (" + JoinErrors(errors) + ")");
         return false;
     }
+    if (!skipped.empty())
+        engine::Log::Warning("[Save] Loaded " + filePath + " without what " +
+                             std::string(dataToOverwrite.GetType().Name()) + " no longer has (" + JoinErrors(skipped) +
+                             "); the next save leaves it out");
     return true;
 }
 

@@ -44,8 +44,9 @@ public:
 
     // Writes the object as compact JSON to `filePath`, resolved by the mode.
     // False (and the file untouched) when the mode refuses, the directory
-    // cannot be made, a field cannot be written (a non-finite number, a
-    // reference) or the write fails.
+    // cannot be made, a field cannot be written (a live reference, an
+    // enumeration value with no name) or the write fails. Non-finite numbers
+    // are written, and read back (JsonSerializer.h).
     static bool SaveToJson(const engine::Object& dataToSave, const std::string& filePath,
                            ExistingFileResolveMode fileResolveMode);
 
@@ -53,6 +54,10 @@ public:
     // other fields keep their values. False with a warning when there is no
     // file, or with an error naming the file and the JSON path when it cannot
     // be read or does not fit the object; the object is then unchanged.
+    // Members the class has no field for (at any depth: a field a later build
+    // dropped or renamed) do not stop the load: they are skipped with one
+    // warning naming the file and their paths, and the next save, which
+    // writes the object's fields, leaves them out.
     static bool OverwriteFromJson(engine::Object& dataToOverwrite, const std::string& filePath);
 
     // Like SaveToJson, in the binary layout above.

@@ -1,6 +1,7 @@
 #include "tools/persistence/TypedArray.h"
 
 #include <bit>
+#include <limits>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -114,7 +115,13 @@ void LogCorrupt(std::string_view key) { engine::Log::Error("Corrupt preference f
 
 // --- bool arrays ---------------------------------------------------------------------
 
-std::string EncodeBoolArray(const std::vector<bool>& values) {
+std::optional<std::string> EncodeBoolArray(std::string_view key, const std::vector<bool>& values) {
+    constexpr auto kMaxCount = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if (values.size() > kMaxCount) {
+        engine::Log::Error("Bool arrays cannot hold more than " + std::to_string(kMaxCount) +
+                           " elements when setting " + std::string(key));
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> bytes;
     bytes.reserve(5 + (values.size() + 7) / 8);
     bytes.push_back(static_cast<std::uint8_t>(TypedArrayCode::Bool));
@@ -137,12 +144,13 @@ std::vector<bool> DecodeBoolArray(std::string_view key, std::string_view text) {
         return {};
     }
     const auto count = static_cast<std::int32_t>(GetWord(bytes->data() + 1));
-    if (count < 0 || count > kMaxDeclaredCount) {
+    const std::size_t stored = bytes->size() - 5;
+    // A count the stored bits hold costs no more than the entry itself.
+    if (count < 0 || (count > kMaxDeclaredCount && static_cast<std::size_t>(count) > 8 * stored)) {
         LogCorrupt(key);
         return {};
     }
     std::vector<bool> values(static_cast<std::size_t>(count), false);
-    const std::size_t stored = bytes->size() - 5;
     for (std::size_t i = 0; i < values.size() && i / 8 < stored; ++i) values[i] = ((*bytes)[5 + i / 8] >> (i % 8)) & 1u;
     return values;
 }

@@ -66,17 +66,25 @@ void LogCorrupt(std::string_view key);
 // bytes of bits, element i being bit i mod 8 (least significant first) of
 // byte i / 8, unused high bits 0. (true, false, true) is "AgMAAAAF".
 
-// A declared count above this is refused as corrupt: a hand-edited entry
-// must not make a read allocate gigabytes. Far above any array a game keeps.
+// The most elements a read makes that the entry's bytes do not hold: a
+// bool count past the stored bits, or an absent key's defaultSize
+// (ArrayProperties.h). A hand-edited entry must not make a read allocate
+// gigabytes. Far above any array a game keeps; arrays actually stored may be
+// longer, since what they take is in the entry.
 inline constexpr std::int32_t kMaxDeclaredCount = 1 << 20;
 
-std::string EncodeBoolArray(const std::vector<bool>& values);
+// The entry's text, or none (nothing to store) with one error logged when
+// the count does not fit its 4 bytes, so the array could not be read back:
+//   "Bool arrays cannot hold more than 2147483647 elements when setting " + key
+std::optional<std::string> EncodeBoolArray(std::string_view key, const std::vector<bool>& values);
 
 // Exactly n elements; those past the stored bits are false and stored bits
-// past n are ignored. Empty on failure, with one error logged:
-//   "Corrupt preference file for " + key    not Base64, fewer than 5 bytes, or
-//                                           a count below 0 or above
-//                                           kMaxDeclaredCount
+// past n are ignored. So every array EncodeBoolArray stores reads back.
+// Empty on failure, with one error logged:
+//   "Corrupt preference file for " + key    not Base64, fewer than 5 bytes, a
+//                                           count below 0, or one above both
+//                                           kMaxDeclaredCount and the stored
+//                                           bits
 //   key + " is not a boolean array"         byte 0 is not 2
 std::vector<bool> DecodeBoolArray(std::string_view key, std::string_view text);
 

@@ -1,6 +1,6 @@
 // The save serializer: compact JSON in declaration order, partial
-// overwrites that change nothing when any member is bad, and values that
-// read back exactly.
+// overwrites that change nothing when any member is bad, members a later
+// build dropped skipped, and values that read back exactly.
 
 #include "engine/content/JsonSerializer.h"
 
@@ -105,7 +105,8 @@ TEST_F(JsonSerializerTest, BadOverwriteLeavesTheObjectUntouched) {
     const Case cases[] = {
             {R"({"openSpeed": 3, "neededKillCount": "x"})",
              {R"(save.json: /neededKillCount: expected an integer, got "x")"}},
-            {R"({"openSpeed": 3, "speed": 1})", {"save.json: /speed: unknown field 'speed' of Door"}},
+            {R"({"openSpeed": 3, "speed": 1, "neededKillCount": true})",
+             {"save.json: /neededKillCount: expected an integer, got true"}},
             {R"({"openSpeed": 3, "neededKillCount": 1e10})",
              {"save.json: /neededKillCount: expected an integer within range, got 10000000000.0"}},
             {R"({"openSpeed": 3)",
@@ -131,6 +132,91 @@ TEST_F(JsonSerializerTest, BadOverwriteLeavesTheObjectUntouched) {
     EXPECT_EQ(Texts(errors), std::vector<std::string>{"save.json: /lookAt: references to objects cannot appear here"});
 }
 
+// What a later build of a class no longer has, at any depth, is skipped and
+// reported; the rest of the save reads, and the next write leaves it out.
+TEST_F(JsonSerializerTest, MembersNoFieldHasAreSkippedAndTheRestReads) {
+    Kinds& k = *Make("K").Add<Kinds>();
+    k.label = "kept";
+    k.stats.armour = 0.25f;
+    ContentErrors errors, skipped;
+    ASSERT_TRUE(JsonSerializer::Overwrite(k,
+                                          R"({"count": 3, "lives": 2, "stats": {"hp": 4, "mana": 9},)"
+                                          R"( "route": [{"wait": 1}, {"wait": 2, "run": true}], "notSaved": 5})",
+                                          "save.json", errors, &skipped))
+            << Texts(errors)[0];
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Texts(skipped), (std::vector<std::string>{
+                                      "save.json: /lives: unknown field 'lives' of Kinds",
+                                      "save.json: /stats/mana: unknown field 'mana' of test.content.Stats",
+                                      "save.json: /route/1/run: unknown field 'run' of test.content.Waypoint",
+                                      "save.json: /notSaved: unknown field 'notSaved' of Kinds",
+                              }));
+    EXPECT_EQ(k.count, 3);
+    EXPECT_EQ(k.stats.hp, 4);
+    EXPECT_EQ(k.stats.armour, 0.25f);
+    ASSERT_EQ(k.route.size(), 2u);
+    EXPECT_EQ(k.route[1].wait, 2.0f);
+    EXPECT_EQ(k.label, "kept");
+    EXPECT_EQ(k.notSaved, 0);
+    std::string saved = JsonSerializer::ToJson(k).value_or("");
+    for (const char* gone : {"lives", "mana", "run", "notSaved"}) EXPECT_EQ(saved.find(gone), std::string::npos);
+
+    // Records too; and a skipped member excuses nothing else.
+    Stats stats;
+    skipped.clear();
+    ASSERT_TRUE(JsonSerializer::OverwriteRecord(stats, R"({"hp": 2, "mana": 1})", "save.json", errors, &skipped));
+    EXPECT_EQ(stats.hp, 2);
+    EXPECT_EQ(Texts(skipped), std::vector<std::string>{"save.json: /mana: unknown field 'mana' of test.content.Stats"});
+    EXPECT_FALSE(JsonSerializer::OverwriteRecord(stats, R"({"hp": 7, "mana": 1, "armour": "x"})", "save.json", errors));
+    EXPECT_EQ(stats.hp, 2);
+}
+
+// JSON has no NaN or infinity: saves spell them as strings, which save data
+// (and only save data) reads back.
+TEST_F(JsonSerializerTest, NonFiniteNumbersAreSavedAndReadBack) {
+    struct Case {
+        const char* what;
+        std::function<void(Kinds&)> spoil;
+        std::string member;
+        std::function<bool(const Kinds&)> readBack;
+    };
+    const Case cases[] = {
+            {"NaN float", [](Kinds& k) { k.speed = std::nanf(""); }, R"("speed":"NaN")",
+             [](const Kinds& k) { return std::isnan(k.speed); }},
+            {"infinite double", [](Kinds& k) { k.precise = -INFINITY; }, R"("precise":"-Infinity")",
+             [](const Kinds& k) { return k.precise == -INFINITY; }},
+            {"infinity in a vector", [](Kinds& k) { k.v3.y = INFINITY; }, R"("v3":[0.0,"Infinity",0.0])",
+             [](const Kinds& k) { return k.v3.y == INFINITY && k.v3.x == 0; }},
+            {"infinity in a rotation",
+             [](Kinds& k) {
+                 k.turn = {0, INFINITY, 0, 1};
+             },
+             R"("turn":[0.0,"Infinity",0.0,1.0])", [](const Kinds& k) { return k.turn.y == INFINITY; }},
+            {"NaN in a list of records",
+             [](Kinds& k) {
+                 k.route = {Waypoint{}, Waypoint{{}, NAN, nullptr}};
+             },
+             R"("wait":"NaN")", [](const Kinds& k) { return k.route.size() == 2 && std::isnan(k.route[1].wait); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kinds& k = *Make("K").Add<Kinds>();
+        k.count = 8;
+        c.spoil(k);
+        std::string error;
+        std::optional<std::string> text = JsonSerializer::ToJson(k, &error);
+        ASSERT_TRUE(text) << error;
+        EXPECT_NE(text->find(c.member), std::string::npos) << *text;
+
+        Kinds& back = *Make("Back").Add<Kinds>();
+        ContentErrors errors;
+        ASSERT_TRUE(JsonSerializer::Overwrite(back, *text, "save.json", errors)) << Texts(errors)[0];
+        EXPECT_TRUE(c.readBack(back));
+        EXPECT_EQ(back.count, 8);
+        EXPECT_EQ(JsonSerializer::ToJson(back), text);
+    }
+}
+
 TEST_F(JsonSerializerTest, RefusesWhatWouldNotReadBack) {
     SceneObject& other = Make("Other");
     struct Case {
@@ -139,15 +225,6 @@ TEST_F(JsonSerializerTest, RefusesWhatWouldNotReadBack) {
         std::string error;
     };
     const Case cases[] = {
-            {"NaN float", [](Kinds& k) { k.speed = std::nanf(""); }, "speed: a non-finite number cannot be written"},
-            {"infinite double", [](Kinds& k) { k.precise = -INFINITY; },
-             "precise: a non-finite number cannot be written"},
-            {"NaN in a vector", [](Kinds& k) { k.v3.y = NAN; }, "v3: a non-finite number cannot be written"},
-            {"NaN in a list of records",
-             [](Kinds& k) {
-                 k.route = {Waypoint{}, Waypoint{{}, NAN, nullptr}};
-             },
-             "route: [1]: wait: a non-finite number cannot be written"},
             {"live reference",
              [&](Kinds& k) {
                  k.targets = {nullptr, &other};

@@ -295,6 +295,42 @@ TEST_F(ArrayPropertiesTest, PropertiesOnOneKeyAgreeButOnlyTheWriterRaises) {
     EXPECT_EQ(bHeard, 0);
 }
 
+// Whatever a Set stores reads back, for every kind: an array longer than the
+// bound on counts an entry merely declares (kMaxDeclaredCount) included.
+TEST_F(ArrayPropertiesTest, EveryKindReadsBackAnArrayPastTheDeclaredCountBound) {
+    const std::size_t n = static_cast<std::size_t>(pp::kMaxDeclaredCount) + 3;
+    auto roundTrip = [&](auto property, auto element) {
+        using Array = typename decltype(property)::Array;
+        Array values(n, element);
+        values[n - 1] = {};
+        property.Set(values, false);
+        LogCapture log;
+        EXPECT_TRUE(property.Value() == values) << property.key;
+        EXPECT_TRUE(log.Entries().empty()) << property.key;
+    };
+    roundTrip(pp::IntArray("ints", 0, 0), 7);
+    roundTrip(pp::FloatArray("floats", 0, 0), 0.5f);
+    roundTrip(pp::Vector2Array("v2", 0, 0, 0), engine::Vector2(1, 2));
+    roundTrip(pp::Vector3Array("v3", 0, 0, 0, 0), engine::Vector3(1, 2, 3));
+    roundTrip(pp::QuaternionArray("quats", 0, 0, 0, 1, 0), engine::Quaternion(0, 0, 0.6f, 0.8f));
+    roundTrip(pp::ColorArray("colors", 0, 0, 0, 0, 0), engine::Color(1, 0.5f, 0, 1));
+    roundTrip(pp::BoolArray("bools", false, 0), true);
+    roundTrip(pp::StringArray("strings", "", 0), std::string("é"));
+}
+
+// A bool array whose count its 4 bytes cannot hold would never read back:
+// it is refused whole and the entry keeps what it held. (256 MB of bits.)
+TEST_F(ArrayPropertiesTest, ABoolArrayPastWhatItsCountHoldsIsRefused) {
+    pp::BoolArray flags("flags", false, 0);
+    flags.Value({true, false});
+    std::vector<bool> huge(static_cast<std::size_t>(INT32_MAX) + 1);
+    LogCapture log;
+    flags.Set(std::move(huge), false);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].text, "Bool arrays cannot hold more than 2147483647 elements when setting flags");
+    EXPECT_EQ(flags.Value(), (std::vector<bool>{true, false}));
+}
+
 TEST_F(ArrayPropertiesTest, AnOutOfRangeDefaultSizeReadsEmptyWithAnError) {
     for (std::int32_t size : {-1, pp::kMaxDeclaredCount + 1, INT32_MAX}) {
         pp::StringArray names("names", "x", size);
@@ -323,6 +359,23 @@ protected:
 TOLM_REFLECT(Scoreboard, "persistence_test.Scoreboard") {
     t.Field<&Scoreboard::scores>("scores");
     t.Field<&Scoreboard::names>("names");
+}
+
+// A default size no read would honour is the author's error, where it is
+// written.
+TEST_F(ArrayPropertiesTest, AnOutOfRangeDefaultSizeInContentIsAnError) {
+    for (const char* size : {"-1", "1048577"}) {
+        auto parsed = engine::ContentLoader::Parse(
+                std::string(R"({"kind": "template", "root": {"name": "Board", "components": [)") +
+                        R"({"type": "Scoreboard", "scores": {"defaultSize": )" + size + "}}]}}",
+                "templates/Board.json");
+        auto built = engine::ContentLoader::Build(parsed);
+        EXPECT_FALSE(built.root) << size;
+        ASSERT_EQ(built.errors.size(), 1u) << size;
+        EXPECT_EQ(built.errors[0].Text(), std::string("templates/Board.json: /root/components/0/scores/defaultSize: "
+                                                      "expected a number from 0 to 1048576, got ") +
+                                                  size);
+    }
 }
 
 TEST_F(ArrayPropertiesTest, ContentOverridesKeyAndDefaultsAndACopyKeepsNoSubscribers) {

@@ -233,17 +233,66 @@ TEST_F(DataStoreTest, AfterInitializationOfAnInitialisedElementRunsAtOnceAndOnly
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(DataStoreTest, UnreadableRecordGivesNoneAndNamesItsPlace) {
+// The record of an element whose build dropped a field (`colour`) and added
+// one (`unlocked`, absent from the entry): what it still knows comes back,
+// the rest of the store is untouched, and the next save holds its own fields.
+TEST_F(DataStoreTest, ARecordThatGainedAndLostAFieldKeepsWhatItKnows) {
+    WriteSave(R"({"datas":[{"guid":"g1","value":"{\"count\":4,\"colour\":\"red\"}"},)"
+              R"({"guid":"g2","value":"{\"count\":2,\"unlocked\":true}"}]})");
+    ItemStore& store = MakeStore({"g1", "g2"});
+    LogCapture log;
+    store.Initialize();
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].kind, LogKind::Warning);
+    EXPECT_EQ(log.Entries()[0].text, "[Save] Read the saved state of element g1 without what datastore_test.ItemState "
+                                     "no longer has (" +
+                                             SavePath() +
+                                             ", entry /datas/0/value: /colour: unknown field 'colour' of "
+                                             "datastore_test.ItemState); the next save leaves it out");
+    ASSERT_TRUE(At(store, 0).received.at(0).has_value());
+    EXPECT_EQ(At(store, 0).received[0]->count, 4);
+    EXPECT_FALSE(At(store, 0).received[0]->unlocked);
+    EXPECT_TRUE(At(store, 1).unlocked);
+
+    At(store, 0).count = 5;
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(ReadSave(), R"({"datas":[{"guid":"g1","value":"{\"count\":5,\"unlocked\":false}"},)"
+                          R"({"guid":"g2","value":"{\"count\":2,\"unlocked\":true}"}]})");
+}
+
+// An entry that does not read gives its element none, and its text is kept
+// in the file under a GUID no element has, so the element's next save does
+// not lose it.
+TEST_F(DataStoreTest, UnreadableRecordGivesNoneNamesItsPlaceAndIsKept) {
     WriteSave(R"({"datas":[{"guid":"g1","value":"{\"count\":\"many\"}"},)"
-              R"({"guid":"g2","value":"{\"count\":2}"}]})");
+              R"({"guid":"g2","value":"{\"count\":2}"},{"guid":"g1.bad","value":"older"}]})");
     ItemStore& store = MakeStore({"g1", "g2"});
     LogCapture log;
     store.Initialize();
     EXPECT_EQ(log.CountOf(LogKind::Error, "[Save] Error, fail to read the saved state of element g1"), 1);
     EXPECT_TRUE(log.Contains(SavePath() + ", entry /datas/0/value: /count"));
+    EXPECT_TRUE(log.Contains("its text is kept as the entry g1.bad2"));
     EXPECT_FALSE(At(store, 0).received.at(0).has_value());
     ASSERT_TRUE(At(store, 1).received.at(0).has_value());
     EXPECT_EQ(At(store, 1).received[0]->count, 2);
+
+    At(store, 0).count = 1;
+    ASSERT_TRUE(store.Save());
+    const std::string saved = R"({"datas":[{"guid":"g1","value":"{\"count\":1,\"unlocked\":false}"},)"
+                              R"({"guid":"g2","value":"{\"count\":2,\"unlocked\":false}"},)"
+                              R"({"guid":"g1.bad","value":"older"},)"
+                              R"({"guid":"g1.bad2","value":"{\"count\":\"many\"}"}]})";
+    EXPECT_EQ(ReadSave(), saved);
+
+    // Kept once: the same text unread again goes to the same entry.
+    WriteSave(R"({"datas":[{"guid":"g1","value":"{\"count\":\"many\"}"},)"
+              R"({"guid":"g1.bad","value":"{\"count\":\"many\"}"}]})");
+    log.Clear();
+    store.Initialize();
+    EXPECT_TRUE(log.Contains("its text is kept as the entry g1.bad"));
+    EXPECT_FALSE(log.Contains("g1.bad2"));
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(store.GetStoreSave()->Datas().size(), 3u);  // g1, g1.bad, g2
 }
 
 TEST_F(DataStoreTest, UnreadableStoreFileIsKeptAsideBeforeTheNextSave) {

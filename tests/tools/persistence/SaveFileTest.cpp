@@ -49,6 +49,22 @@ TOLM_REFLECT(Profile, "save_test.Profile") {
     t.Field<&Profile::volume>("volume");
 }
 
+// Profile as an earlier build had it: no `volume` yet, and a `lives` that
+// Profile has since dropped.
+class OldProfile : public SaveData<OldProfile> {
+    TOLM_CLASS(OldProfile, SaveData<OldProfile>)
+public:
+    int level = 1;
+    std::string name = "anon";
+    int lives = 3;
+};
+
+TOLM_REFLECT(OldProfile, "save_test.OldProfile") {
+    t.Field<&OldProfile::level>("level");
+    t.Field<&OldProfile::name>("name");
+    t.Field<&OldProfile::lives>("lives");
+}
+
 // Every kind of value the binary layout holds.
 class Everything : public engine::DataAsset {
     TOLM_CLASS(Everything, engine::DataAsset)
@@ -209,7 +225,7 @@ TEST_F(SaveFileTest, UnreadableFileIsReportedWithItsPlaceAndKept) {
             {"not json at all", ""},
             {R"([1, 2])", "expected an object"},
             {R"({"level": "high"})", "/level"},
-            {R"({"level": 2, "colour": 1})", "/colour"},
+            {R"({"level": 2, "colour": 1, "name": 3})", "/name"},
             {R"({"level": 1.5})", "/level"},
     };
     for (const auto& [content, place] : cases) {
@@ -239,6 +255,76 @@ TEST_F(SaveFileTest, UnreadableFileIsReportedWithItsPlaceAndKept) {
     LogCapture log;
     EXPECT_FALSE(Profile::Create(FileConfiguration(DirectoryMode::RelativeToAppData, "bad", "player", "save"))->Load());
     EXPECT_EQ(ReadFile(path + ".bad2"), "second");
+}
+
+// A save written by one build and loaded by the next, which dropped a field
+// and added one, and back: each loads what it still knows, says what it
+// skipped, and its next save holds its own fields only.
+TEST_F(SaveFileTest, ABuildThatDroppedAndAddedAFieldLoadsWhatItKnows) {
+    OldProfile* old = OldProfile::Create("player");
+    old->level = 7;
+    old->name = "Ada";
+    old->lives = 1;
+    ASSERT_TRUE(old->Save());
+    ASSERT_EQ(ReadFile(InData("player.save")), R"({"level":7,"name":"Ada","lives":1})");
+
+    Profile* profile = Profile::Create("player");
+    profile->volume = 0.75f;
+    {
+        LogCapture log;
+        EXPECT_TRUE(profile->Load());
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].kind, LogKind::Warning);
+        EXPECT_EQ(log.Entries()[0].text, "[Save] Loaded " + InData("player.save") +
+                                                 " without what Profile no longer has (" + InData("player.save") +
+                                                 ": /lives: unknown field 'lives' of Profile); the next save "
+                                                 "leaves it out");
+    }
+    EXPECT_EQ(profile->level, 7);
+    EXPECT_EQ(profile->name, "Ada");
+    EXPECT_EQ(profile->volume, 0.75f) << "a field the file does not name keeps its value";
+    EXPECT_EQ(profile->calls, (std::vector<std::string>{"beforeLoad", "afterLoad"})) << "no reset";
+    EXPECT_FALSE(fs::exists(InData("player.save.bad")));
+
+    profile->level = 8;
+    ASSERT_TRUE(profile->Save());
+    EXPECT_EQ(ReadFile(InData("player.save")), R"({"level":8,"name":"Ada","volume":0.75})");
+
+    // And the earlier build reads the later one's file the same way.
+    OldProfile* back = OldProfile::Create("player");
+    LogCapture log;
+    EXPECT_TRUE(back->Load());
+    EXPECT_EQ(log.CountOf(LogKind::Warning, "/volume: unknown field 'volume' of OldProfile"), 1);
+    EXPECT_EQ(back->level, 8);
+    EXPECT_EQ(back->lives, 3);
+}
+
+// JSON has no NaN or infinity; a save holds them as strings and reads them
+// back, and the other fields are saved with them.
+TEST_F(SaveFileTest, NonFiniteNumbersAreSavedWithEverythingElse) {
+    const std::vector<std::pair<float, std::string>> cases = {
+            {std::numeric_limits<float>::quiet_NaN(), R"("NaN")"},
+            {std::numeric_limits<float>::infinity(), R"("Infinity")"},
+            {-std::numeric_limits<float>::infinity(), R"("-Infinity")"},
+    };
+    for (const auto& [volume, text] : cases) {
+        SCOPED_TRACE(text);
+        Profile* profile = Profile::Create("player");
+        profile->level = 5;
+        profile->volume = volume;
+        LogCapture log;
+        EXPECT_TRUE(profile->Save());
+        EXPECT_TRUE(log.Entries().empty());
+        EXPECT_EQ(ReadFile(InData("player.save")), R"({"level":5,"name":"anon","volume":)" + text + "}");
+
+        Profile* again = Profile::Create("player");
+        EXPECT_TRUE(again->Load());
+        EXPECT_EQ(again->level, 5);
+        if (std::isnan(volume))
+            EXPECT_TRUE(std::isnan(again->volume));
+        else
+            EXPECT_EQ(again->volume, volume);
+    }
 }
 
 TEST_F(SaveFileTest, FullPathConfigurationCreatesItsDirectory) {
@@ -329,18 +415,20 @@ TEST_F(SaveFileTest, IgnoreKeepsAnExistingFile) {
 }
 
 TEST_F(SaveFileTest, FailedWritesReportFalseAndLeaveTheOldFile) {
-    Profile* profile = Profile::Create("player");
-    ASSERT_TRUE(profile->Save());
-    std::string before = ReadFile(InData("player.save"));
+    Everything& data = World().CreateAsset<Everything>();
+    std::string path = InData("linked.save");
+    ASSERT_TRUE(SerializationManager::SaveToJson(data, path, Mode::Replace));
+    std::string before = ReadFile(path);
 
-    profile->volume = std::numeric_limits<float>::quiet_NaN();
+    // A reference to a live object has no saved form.
+    data.link = &data;
     LogCapture log;
-    EXPECT_FALSE(profile->Save());
-    EXPECT_EQ(log.CountOf(LogKind::Error, "volume"), 1);
-    EXPECT_EQ(ReadFile(InData("player.save")), before);
+    EXPECT_FALSE(SerializationManager::SaveToJson(data, path, Mode::Replace));
+    EXPECT_EQ(log.CountOf(LogKind::Error, "link"), 1);
+    EXPECT_EQ(ReadFile(path), before);
 
     // A directory part that is a file cannot be made.
-    profile->volume = 1;
+    Profile* profile = Profile::Create("player");
     WriteFile(InData("blocker"), "a file");
     EXPECT_FALSE(SerializationManager::SaveToJson(*profile, InData("blocker/x.save"), Mode::Replace));
     EXPECT_FALSE(SerializationManager::SaveToJson(*profile, "", Mode::Replace));

@@ -107,12 +107,15 @@ TEST(TypedArray, BadEntriesReadEmptyWithOneMessage) {
 }
 
 TEST(BoolArray, PacksBitsLeastSignificantFirstAfterTheCount) {
-    EXPECT_EQ(EncodeBoolArray({true, false, true}), "AgMAAAAF");
-    EXPECT_EQ(Bytes(EncodeBoolArray({})), (std::vector<std::uint8_t>{2, 0, 0, 0, 0}));
-    for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 100u}) {
+    EXPECT_EQ(EncodeBoolArray("k", {true, false, true}), "AgMAAAAF");
+    EXPECT_EQ(Bytes(EncodeBoolArray("k", {}).value_or("")), (std::vector<std::uint8_t>{2, 0, 0, 0, 0}));
+    // Past the bound on declared counts too: the stored bits hold them.
+    for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 100u, (1u << 20) + 1, 3u << 20}) {
         std::vector<bool> v(n);
         for (std::size_t i = 0; i < n; ++i) v[i] = (i * 7) % 3 == 0;
-        EXPECT_EQ(DecodeBoolArray("k", EncodeBoolArray(v)), v) << n;
+        LogCapture log;
+        EXPECT_EQ(DecodeBoolArray("k", EncodeBoolArray("k", v).value_or("")), v) << n;
+        EXPECT_TRUE(log.Entries().empty()) << n;
     }
     LogCapture log;
     // A count past the stored bits reads as many elements, the extra ones
@@ -179,6 +182,13 @@ TEST(PersistedArrayLayouts, HostileEntriesReadEmptyWithOneMessage) {
             {"negative count", kBool, Text(word(0xFFFFFFFF)), corrupt},
             {"count of 2^31 - 1", kBool, Text(word(0x7FFFFFFF)), corrupt},
             {"count one past the bound", kBool, Text(word(kMaxDeclaredCount + 1)), corrupt},
+            {"count past the bound and one past the stored bits", kBool,
+             [&] {
+                 std::vector<std::uint8_t> bytes = word(kMaxDeclaredCount + 9);
+                 bytes.resize(bytes.size() + kMaxDeclaredCount / 8 + 1, 0xFF);
+                 return Text(bytes);
+             }(),
+             corrupt},
             {"no bar", kString, "AwIBabc", corrupt},
             {"three characters before the bar", kString, "Aw=|", corrupt},
             {"lengths that are not Base64", kString, "Aw!=|x", corrupt},
