@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/content/Json.h"
 #include "engine/core/Time.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/StoredSettings.h"
 
 namespace engine {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 struct Problem {
     std::string path;
@@ -63,8 +61,10 @@ std::optional<RecordedRun> RecordedRun::Load(const std::filesystem::path& path, 
     std::string why;
     std::optional<std::string> text = Files::ReadText(path, &why);
     if (!text) return fail("", why);
-    Json doc = Json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) return fail("", "not valid JSON");
+    ContentErrors errors;
+    std::optional<Json> parsed = ParseJson(*text, path.string(), errors);
+    if (!parsed) return fail("", errors.front().message);
+    Json doc = std::move(*parsed);
     if (!doc.is_object()) return fail("", "expected an object");
     auto kind = doc.find("kind");
     if (kind == doc.end() || *kind != "replay")

@@ -1,31 +1,115 @@
 #include "engine/content/Json.h"
 
-namespace engine {
+#include <algorithm>
 
-std::optional<Json> ParseJson(std::string_view text, const std::string& file, ContentErrors& errors) {
+namespace engine {
+namespace {
+
+std::string NestingMessage(int maxDepth) { return "nesting deeper than " + std::to_string(maxDepth) + " levels"; }
+
+// Learns where and why a text is not JSON. nlohmann's exception text quotes
+// the token the parser stopped at ("last read: '...'"), which may be part of
+// a secret; the parser hands that exact token here, so it can be cut out.
+struct SyntaxProbe {
+    std::size_t chars = 0;  // characters read, the one it stopped at included
+    std::string token;
+    int id = 0;
+    std::string what;
+
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(Json::number_integer_t) { return true; }
+    bool number_unsigned(Json::number_unsigned_t) { return true; }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+    bool string(Json::string_t&) { return true; }
+    bool binary(Json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool key(Json::string_t&) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
+    bool parse_error(std::size_t position, const std::string& lastToken, const Json::exception& e) {
+        chars = position;
+        token = lastToken;
+        id = e.id;
+        what = e.what();
+        return false;
+    }
+};
+
+// What the parser expected, in nlohmann's words but never with the text it
+// read: "syntax error while parsing object key - unexpected '}'; expected
+// string literal". Empty when the error is of no known kind.
+std::string SyntaxDetail(const SyntaxProbe& probe) {
+    if (probe.id == 406) return "number out of range";  // out_of_range.406: beyond a double
+    const std::size_t start = probe.what.find("syntax error ");
+    if (probe.id != 101 || start == std::string::npos) return "";
+    std::string detail = probe.what.substr(start);
+    const std::string quoted = "; last read: '" + probe.token + "'";
+    if (std::size_t at = detail.find(quoted); at != std::string::npos) detail.erase(at, quoted.size());
+    // Whatever else a quote of the text might look like, none is kept.
+    if (std::size_t at = detail.find("; last read"); at != std::string::npos) detail.erase(at);
+    return detail;
+}
+
+// A place in a text, both counted from 1; the column counts characters
+// (UTF-8 sequences), not bytes.
+struct TextPlace {
+    std::size_t line = 1;
+    std::size_t column = 1;
+};
+
+// The place of the character at byte `offset` (one past the end: the end).
+TextPlace PlaceInText(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    TextPlace place;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++place.line;
+            lineStart = i + 1;
+        }
+    }
+    // A byte-order mark is nothing an editor shows.
+    if (lineStart == 0 && offset >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") lineStart = 3;
+    for (std::size_t i = lineStart; i < offset; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++place.column;
+    return place;
+}
+
+// The message for a text that failed to parse: parses it again, so for
+// failures only.
+std::string JsonSyntaxError(std::string_view text) {
+    SyntaxProbe probe;
+    if (Json::sax_parse(text.begin(), text.end(), &probe, Json::input_format_t::json, true, false))
+        return "not valid JSON";  // not reached: the text failed to parse before
+    // The parser counts the character it stopped at; at the end of the text
+    // that is one past the last.
+    const TextPlace at = PlaceInText(text, probe.chars > 0 ? probe.chars - 1 : 0);
+    std::string message = "not valid JSON at line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+    const std::string detail = SyntaxDetail(probe);
+    return detail.empty() ? message : message + ": " + detail;
+}
+
+}  // namespace
+
+std::optional<Json> ParseJson(std::string_view text, const std::string& file, ContentErrors& errors, int maxDepth) {
     bool tooDeep = false;
     auto limit = [&](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxJsonDepth) tooDeep = true;
+        if (depth > maxDepth) tooDeep = true;
         return !tooDeep;
     };
     try {
         Json doc = Json::parse(text.begin(), text.end(), limit, true, false);
         if (tooDeep) {
-            errors.push_back({file, "", "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"});
+            errors.push_back({file, "", NestingMessage(maxDepth)});
             return std::nullopt;
         }
         return doc;
-    } catch (const Json::exception& e) {
+    } catch (const Json::exception&) {
         // Syntax errors, and numbers too large for a double (out_of_range).
-        if (tooDeep) {
-            errors.push_back({file, "", "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"});
-        } else {
-            // nlohmann's text starts with "[json.exception.parse_error.101] "; keep what follows.
-            std::string what = e.what();
-            auto close = what.find("] ");
-            errors.push_back(
-                    {file, "", "not valid JSON: " + (close == std::string::npos ? what : what.substr(close + 2))});
-        }
+        // The exception's own text quotes the file's content: it is not used.
+        errors.push_back({file, "", tooDeep ? NestingMessage(maxDepth) : JsonSyntaxError(text)});
         return std::nullopt;
     }
 }

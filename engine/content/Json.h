@@ -18,9 +18,15 @@ using Json = nlohmann::ordered_json;
 // nested to ContentLoader::kMaxObjectDepth and their fields' values.
 inline constexpr int kMaxJsonDepth = 128;
 
-// Parses text; on failure adds one error (with the byte position) and
-// returns none. Safe to call off the main thread.
-std::optional<Json> ParseJson(std::string_view text, const std::string& file, ContentErrors& errors);
+// Parses text; on failure adds one error and returns none. Past `maxDepth`
+// levels of nesting: "nesting deeper than N levels". Otherwise the error says
+// where parsing stopped and what was expected, and never quotes the text (a
+// settings file holds keys): "not valid JSON at line 3, column 12: syntax
+// error while parsing object separator - unexpected string literal;
+// expected ':'". Columns count characters, not bytes. Every reader of JSON
+// files reports through here. Safe to call off the main thread.
+std::optional<Json> ParseJson(std::string_view text, const std::string& file, ContentErrors& errors,
+                              int maxDepth = kMaxJsonDepth);
 
 // Appends a member name or an index to a JSON pointer, escaping as RFC 6901 says.
 std::string JsonPointer(const std::string& base, std::string_view member);

@@ -4,14 +4,12 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/content/Json.h"
 #include "engine/core/Screen.h"
 
 namespace engine {
-
-using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -211,18 +209,14 @@ std::string Timeline::ToJson() const {
 }
 
 std::optional<Timeline> Timeline::Parse(std::string_view text, std::string_view file, std::string* error) {
-    bool tooDeep = false;
-    auto limit = [&](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth) tooDeep = true;
-        return !tooDeep;
-    };
-    Json doc = Json::parse(text.begin(), text.end(), limit, false);
     auto fail = [&](const std::string& path, const std::string& message) -> std::optional<Timeline> {
         if (error) *error = std::string(file) + ": " + (path.empty() ? "/" : path) + ": " + message;
         return std::nullopt;
     };
-    if (tooDeep) return fail("", "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
-    if (doc.is_discarded()) return fail("", "not valid JSON");
+    ContentErrors errors;
+    std::optional<Json> parsed = ParseJson(text, std::string(file), errors, kMaxDepth);
+    if (!parsed) return fail("", errors.front().message);
+    Json doc = std::move(*parsed);
     if (!doc.is_object()) return fail("", "expected an object");
     if (auto kind = doc.find("kind"); kind != doc.end() && *kind == "replay") {
         // A replay carries the run's input as a timeline of its own.

@@ -17,7 +17,7 @@ public:
     virtual void OnDown(const FingerTouch& finger) = 0;
     // OnTouchHeld.
     virtual void OnHeld(const FingerTouch& finger) = 0;
-    // OnTouchUp.
+    // OnTouchUp: the finger was lifted or cancelled.
     virtual void OnUp(const FingerTouch& finger) = 0;
     // OnTap.
     virtual void OnTap(const FingerTouch& finger) = 0;

@@ -55,6 +55,12 @@ void TouchManager::UpdateTouch() {
     TouchManagerSettings* settings = m_settings.Get();
     if (!settings) return;
 
+    // A cancelled finger is listed in this frame only and nothing more comes
+    // of it, so its record ends first, before anything can stop the frame's
+    // processing early (an entry outside the zone, a two-finger phase).
+    for (const engine::Touch& touch : engine::Input::Touches())
+        if (touch.phase == engine::FingerPhase::Cancelled) OnCancelled(touch.fingerId);
+
     if (m_currentTouchState != TouchState::DOUBLE) DetectTouchState();
     if (m_currentTouchState != TouchState::SINGLE && !settings->overrideDoubleTouchMode) {
         if (m_currentTouchState == TouchState::NONE) return;
@@ -112,7 +118,8 @@ void TouchManager::UpdateTouch() {
             m_currentFinger[slot] = nullptr;
             break;
         }
-        case engine::FingerPhase::Cancelled:
+        case engine::FingerPhase::Cancelled:  // its record ended above
+            m_currentTouchState = TouchState::NONE;
             break;
         }
         m_previousPos[slot] = p;
@@ -140,6 +147,16 @@ void TouchManager::OnUp(const FingerTouch& record) {
     settings = m_settings.Get();
     if (settings && record.holdDuration <= settings->TapTreshold) RaiseGuarded(OnTap, "TouchManager.OnTap", record);
     RaiseGuarded(OnTouchUp, "TouchManager.OnTouchUp", record);
+}
+
+void TouchManager::OnCancelled(int fingerId) {
+    if (fingerId < 0 || fingerId >= SlotCount()) return;
+    const auto slot = static_cast<std::size_t>(fingerId);
+    // Held locally: a listener may not drop the record mid-call. Nobody
+    // lifted the finger, so it is no tap and no drag or no-drag end.
+    if (std::shared_ptr<FingerTouch> record = m_currentFinger[slot])
+        RaiseGuarded(OnTouchUp, "TouchManager.OnTouchUp", *record);
+    m_currentFinger[slot] = nullptr;
 }
 
 bool TouchManager::IsTouchInRectZone(engine::Vector2 pos) const {

@@ -10,6 +10,11 @@
 //                               OnMove at most once per touch (move types on)
 //   OnTouchUpAfterDrag or OnTouchUpNoDrag, then OnTap (held at most
 //   TapTreshold seconds), then OnTouchUp      the frame it was lifted
+//   OnTouchUp alone             the frame the platform took it away (a
+//                               cancel: the window lost focus, a system
+//                               gesture); nobody lifted it, so it is neither
+//                               a tap nor a drag or no-drag end; raised
+//                               before the frame's entries are processed
 //   OnPinchHeld, OnTurnHeld     while two fingers are down, only when
 //                               overrideDoubleTouchMode is false and
 //                               useTwoFingerTouch is true (no single-finger
@@ -23,7 +28,12 @@
 //     per-finger tables: it is skipped and raises nothing.
 //   - A finger without a record (it began outside the zone, or during a
 //     two-finger phase) raises nothing, not even at its end.
-//   - Any processed touch end sets CurrentTouchState to NONE.
+//   - Any processed touch end or cancel sets CurrentTouchState to NONE.
+//   - A cancel always ends its finger's record, even in a two-finger phase
+//     or after an entry outside the zone stopped the frame: the platform
+//     reports nothing more of that finger, and a record left behind would
+//     hold its listeners (a joystick) down for ever. An end in a two-finger
+//     phase is not reported.
 //
 // The callback lists are public: listeners add and remove their handlers
 // directly (engine::Event). Everything runs on the main thread. The per-frame
@@ -129,6 +139,8 @@ private:
     void DetectTouchState();
     void OnHeld(const FingerTouch& record);
     void OnUp(const FingerTouch& record);
+    // Ends the record of a cancelled finger, if it has one: OnTouchUp alone.
+    void OnCancelled(int fingerId);
 
     engine::Ref<TouchManagerSettings> m_settings;
     engine::Rect m_inputRect;

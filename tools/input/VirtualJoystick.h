@@ -172,9 +172,9 @@ public:
     void OnTouchDown(const TouchInput::FingerTouch& finger);
     // While a finger drives the joystick: the stick follows it.
     void OnTouchHeld(const TouchInput::FingerTouch& finger);
-    // Releases the joystick (even after a refused touch down); Reset puts the
-    // base back on the rest position, the others put the stick on the base.
-    // Calls the skin's OnUp.
+    // Releases the joystick when a finger is lifted or cancelled (even after
+    // a refused touch down); Reset puts the base back on the rest position,
+    // the others put the stick on the base. Calls the skin's OnUp.
     void OnTouchUp(const TouchInput::FingerTouch& finger);
     // Raises OnTap at the finger's position.
     void TouchManagerOnTap(const TouchInput::FingerTouch& finger);

@@ -57,8 +57,8 @@ std::vector<BadFile> BadFiles() {
             {"not JSON",
              {{"Level03", R"({"kind": "template", "root": )"}},
              "Level03",
-             {"{Level03}: /: not valid JSON: parse error at line 1, column 30: syntax error while parsing "
-              "value..."}},
+             {"{Level03}: /: not valid JSON at line 1, column 30: syntax error while parsing value - unexpected "
+              "end of input; expected '[', ..."}},
             {"not an object",
              {{"Level03", "[1, 2]"}},
              "Level03",
@@ -107,7 +107,7 @@ std::vector<BadFile> BadFiles() {
             {"number beyond double",
              {{"Level03", Level(R"({"type": "Kinds", "precise": -1e999})")}},
              "Level03",
-             {"{Level03}: /: not valid JSON: number overflow parsing '-1e999'"}},
+             {"{Level03}: /: not valid JSON at line 1, column 127: number out of range"}},
             {"long text cut between characters",
              {{"Level03", Level(R"({"type": "Door", "neededKillCount": "a)" + Repeat("\u00e9", 30) + R"("})")}},
              "Level03",
@@ -223,27 +223,27 @@ std::vector<BadFile> BadFiles() {
                                 std::string(kMaxJsonDepth, ']') + "}")}},
              "Level03",
              {"{Level03}: /: nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"}},
-            {"empty file", {{"Level03", ""}}, "Level03", {"{Level03}: /: not valid JSON: ..."}},
+            {"empty file", {{"Level03", ""}}, "Level03", {"{Level03}: /: not valid JSON at line 1, column 1: ..."}},
             {"truncated file",
              {{"Level03", Level(R"({"type": "Door", "openSpeed": 2})").substr(0, 70)}},
              "Level03",
-             {"{Level03}: /: not valid JSON: parse error at line 1, column 71: ..."}},
+             {"{Level03}: /: not valid JSON at line 1, column 71: ..."}},
             {"binary garbage",
              {{"Level03", std::string("\x7f"
                                       "ELF\x02\x01\x00\x00\xff\xfe",
                                       10)}},
              "Level03",
-             {"{Level03}: /: not valid JSON: ..."}},
+             {"{Level03}: /: not valid JSON at line 1, column ..."}},
             {"invalid UTF-8 in a string",
              {{"Level03", Level(R"({"type": "Kinds", "label": "caf)"
                                 "\xC3"
                                 R"("})")}},
              "Level03",
-             {"{Level03}: /: not valid JSON: ..."}},
+             {"{Level03}: /: not valid JSON at line 1, column ..."}},
             {"a NaN token",
              {{"Level03", Level(R"({"type": "Door", "openSpeed": NaN})")}},
              "Level03",
-             {"{Level03}: /: not valid JSON: ..."}},
+             {"{Level03}: /: not valid JSON at line 1, column ..."}},
             {"long out of range",
              {{"Level03", Level(R"({"type": "Kinds", "big": 1e19})")}},
              "Level03",
@@ -257,6 +257,13 @@ std::vector<BadFile> BadFiles() {
              {{"Level03", Nested(10000)}},
              "Level03",
              {"{Level03}: /: nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"}},
+            {"secret in a broken settings asset",
+             {{"assets/Keys", "{\"kind\": \"asset\", \"type\": \"Tuning\",\n"
+                              "  \"fields\": {\"AnalyticsSecretKey\": \"SECRET-7f3a9\n"
+                              "  }}"}},
+             "assets/Keys",
+             {"{assets/Keys}: /: not valid JSON at line 2, column 49: syntax error while parsing value - invalid "
+              "string: control character U+000A (LF) must be escaped to \\u000A or \\n"}},
             {"scene loaded as a resource",
              {{"Level03", R"({"kind": "scene", "roots": [{"name": "A"}]})"}},
              "Level03",
@@ -306,6 +313,45 @@ INSTANTIATE_TEST_SUITE_P(Content, BadFileTest, ::testing::ValuesIn(BadFiles()),
                                  if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                              return name;
                          });
+
+// A parse error says where the text stopped being JSON and what was
+// expected, and never quotes the text: the file may be a settings asset
+// with keys in it.
+TEST(ParseJsonTest, ASyntaxErrorNamesLineAndColumnAndQuotesNothing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;  // after "not valid JSON at "
+    };
+    const std::string key = "syntax error while parsing object key - ";
+    const std::string value = "syntax error while parsing value - ";
+    const Case cases[] = {
+            {"a literal that is none", R"({"key": SECRETVALUE})", "line 1, column 9: " + value + "invalid literal"},
+            {"a bad escape", R"({"key": "SECRET\q"})",
+             "line 1, column 17: " + value + "invalid string: forbidden character after backslash"},
+            {"no closing quote", R"({"key": "SECRET)",
+             "line 1, column 16: " + value + "invalid string: missing closing quote"},
+            {"a string where the colon belongs", R"({"key" "SECRET"})",
+             "line 1, column 15: syntax error while parsing object separator - unexpected string literal; "
+             "expected ':'"},
+            {"a number beyond a double", "{\"key\":\n  -1e999}", "line 2, column 8: number out of range"},
+            {"broken UTF-8", "{\"SECRET\xC3\": 1}",
+             "line 1, column 10: " + key + "invalid string: ill-formed UTF-8 byte; expected string literal"},
+            {"columns count characters", "{\n  \"caf\xC3\xA9\": \"\xC3\xA9t\xC3\xA9\", SECRET: 1\n}",
+             "line 2, column 18: " + key + "invalid literal; expected string literal"},
+            {"a byte-order mark takes no column", "\xEF\xBB\xBF{]",
+             "line 1, column 2: " + key + "unexpected ']'; expected string literal"},
+            {"the end of the text", "[1,\n",
+             "line 2, column 1: " + value + "unexpected end of input; expected '[', '{', or a literal"},
+    };
+    for (const Case& c : cases) {
+        ContentErrors errors;
+        EXPECT_FALSE(ParseJson(c.text, "keys.json", errors)) << c.what;
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_EQ(errors[0].Text(), "keys.json: /: not valid JSON at " + c.message) << c.what;
+        EXPECT_EQ(errors[0].Text().find("SECRET"), std::string::npos) << c.what;
+    }
+}
 
 // Every problem in a file is reported, not only the first.
 TEST_F(ContentTest, ReportsEveryProblemOfAFile) {

@@ -110,8 +110,8 @@ TEST_F(JsonSerializerTest, BadOverwriteLeavesTheObjectUntouched) {
             {R"({"openSpeed": 3, "neededKillCount": 1e10})",
              {"save.json: /neededKillCount: expected an integer within range, got 10000000000.0"}},
             {R"({"openSpeed": 3)",
-             {"save.json: /: not valid JSON: parse error at line 1, column 16: syntax error while parsing "
-              "object - unexpected end of input; expected '}'"}},
+             {"save.json: /: not valid JSON at line 1, column 16: syntax error while parsing object - unexpected "
+              "end of input; expected '}'"}},
             {"[]", {"save.json: /: expected an object, got an array"}},
     };
     for (const Case& c : cases) {

@@ -109,5 +109,23 @@ TEST_F(SdlInputTest, FingersGetSmallIdsAndAnIdIsNotReusedWhileItsTouchIsListed) 
     EXPECT_EQ(Phases(Input::Touches()), "1S 0B");  // free again after its end was seen
 }
 
+TEST_F(SdlInputTest, LosingFocusCancelsTheFingersThatAreDown) {
+    Finger(SDL_FINGERDOWN, 1000, 0.25f, 0.5f);
+    Finger(SDL_FINGERDOWN, 2000, 0.5f, 0.5f);
+    Frames(1);
+    Finger(SDL_FINGERMOTION, 2000, 0.75f, 0.5f);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(focus);
+    Frames(1);
+    EXPECT_EQ(Phases(Input::Touches()), "0C 1C");
+    EXPECT_EQ(Input::TouchAt(1).position, Vector2(150, 50)) << "where it was last seen";
+    EXPECT_TRUE(Input::PointerWentUp());
+    Finger(SDL_FINGERUP, 2000, 0.75f, 0.5f);  // the platform's late word on it is ignored
+    Frames(1);
+    EXPECT_EQ(Phases(Input::Touches()), "");
+}
+
 }  // namespace
 }  // namespace input_test

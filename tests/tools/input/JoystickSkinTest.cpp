@@ -164,6 +164,17 @@ TEST_F(JoystickSkinTest, AQuickTapFadesInThenOutFromTheAlphaReached) {
     EXPECT_EQ(alpha.back(), 0);
 }
 
+TEST_F(JoystickSkinTest, ACancelledTouchFadesTheSkinOut) {
+    Rig<Default>(JoystickTypes::Default);
+    Down(2, 0, {300, 500});
+    Move(3, 0, {360, 500});
+    Cancel(12, 0);
+    Frames(11);
+    EXPECT_EQ(group->Alpha(), 1);
+    Frames(10);
+    EXPECT_EQ(group->Alpha(), 0);
+}
+
 TEST_F(JoystickSkinTest, DeactivatingDuringAFadeInKeepsTheSkinHidden) {
     Rig<Default>(JoystickTypes::Default);
     Down(2, 0, {300, 500});

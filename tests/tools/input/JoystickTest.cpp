@@ -185,6 +185,35 @@ TEST_F(JoystickTest, WhereTheBaseIsAfterATouchAndAfterTheNextActivation) {
     }
 }
 
+// Focus lost while the stick is pushed: the joystick lets go as at a touch
+// up (no tap), and its input goes back to rest.
+TEST_F(JoystickTest, ACancelledTouchReleasesTheJoystick) {
+    struct Case {
+        JoystickTypes type;
+        Vector2 baseAfter;  // base and stick once the touch is cancelled
+    };
+    const Vector2 down{200, 300};
+    for (const Case& c : std::vector<Case>{{JoystickTypes::Default, down}, {JoystickTypes::Reset, kRest}}) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        Fresh(c.type);
+        Down(2, 0, down);
+        Move(3, 0, down + Vector2{0, 2 * kPxPerCm});
+        Cancel(4, 0);
+        Frames(3);
+        ASSERT_EQ(inputs.size(), 1u);
+        ExpectNear(joystick->InputNormalized(), {0, 1}, 1e-5f, "pushed up");
+        Frames(3);
+        EXPECT_FALSE(joystick->IsFingerOnScreen());
+        EXPECT_EQ(joystick->Input(), Vector2::zero);
+        EXPECT_EQ(joystick->InputNormalized(), Vector2::zero);
+        EXPECT_FALSE(joystick->InputIsMinValid());
+        EXPECT_EQ(inputs.size(), 1u) << "no input after the cancel";
+        EXPECT_TRUE(taps.empty());
+        EXPECT_EQ(joystick->StartPosition(), c.baseAfter);
+        EXPECT_EQ(joystick->CurrentPosition(), c.baseAfter);
+    }
+}
+
 TEST_F(JoystickTest, FixedRefusesFarTouchesButReportsTheirTaps) {
     Fresh(JoystickTypes::Fixed);
     joystick->fixedExtraRadius = 0.5f;  // reach: 1.5 cm = 94.5 px

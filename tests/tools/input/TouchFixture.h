@@ -46,6 +46,8 @@ public:
     void Up(std::int64_t frame, int finger, engine::Vector2 p) {
         Touch(frame, engine::InputEventType::TouchUp, finger, p);
     }
+    // The platform takes the finger away (as at a loss of focus).
+    void Cancel(std::int64_t frame, int finger) { Touch(frame, engine::InputEventType::TouchCancel, finger, {}); }
     void Touch(std::int64_t frame, engine::InputEventType type, int finger, engine::Vector2 p) {
         m_script->Add(frame, engine::InputEvent::Touch(type, finger, p));
     }

@@ -276,6 +276,79 @@ TEST_F(TouchManagerTest, WithoutOverrideTwoFingersRaiseNoSingleTouchEvents) {
     EXPECT_EQ(Log(), "d0 h0 h0 h0 nd0 t0 u0");
 }
 
+// A cancel (the window lost focus) ends the finger with OnTouchUp alone, in
+// every mode, and leaves no record behind.
+TEST_F(TouchManagerTest, ACancelledTouchEndsWithAnUpAloneAndLeavesNoRecord) {
+    struct Case {
+        const char* what;
+        std::function<void(TouchManagerSettings&)> configure;
+        std::function<void(TouchManagerTest&)> script;
+        int frames;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+            {"a drag cancelled: no drag end and no tap; the next touch starts afresh",
+             [](TouchManagerSettings& s) { s.useDragRestriction = true; },
+             [](TouchManagerTest& t) {
+                 t.Down(1, 0, {100, 100});
+                 t.Move(2, 0, {300, 100});
+                 t.Cancel(3, 0);
+                 t.Down(6, 0, {50, 50});
+                 t.Up(7, 0, {50, 50});
+             },
+             8, "d0 h0 u0 d0 nd0 t0 u0"},
+            {"cancelled in the frame it began: ended the next frame, still no tap", nullptr,
+             [](TouchManagerTest& t) {
+                 t.Down(1, 0, {100, 100});
+                 t.Cancel(1, 0);
+             },
+             3, "d0 u0"},
+            {"focus lost with two fingers down: both end", [](TouchManagerSettings& s) { s.MaxSimultaneousTouch = 2; },
+             [](TouchManagerTest& t) {
+                 t.Down(1, 0, {100, 100});
+                 t.Down(1, 1, {200, 200});
+                 t.Cancel(3, 0);
+                 t.Cancel(3, 1);
+             },
+             5, "d0 d1 h0 h1 u0 u1"},
+            {"cancelled in a two-finger phase: the record from before it ends",
+             [](TouchManagerSettings& s) {
+                 s.MaxSimultaneousTouch = 2;
+                 s.overrideDoubleTouchMode = false;
+             },
+             [](TouchManagerTest& t) {
+                 t.Down(1, 0, {100, 100});
+                 t.Down(3, 1, {300, 300});
+                 t.Cancel(5, 0);
+                 t.Cancel(5, 1);
+             },
+             7, "d0 h0 u0"},
+            {"cancelled while an earlier entry outside the zone stops the frame",
+             [](TouchManagerSettings& s) {
+                 s.MaxSimultaneousTouch = 2;
+                 s.touchRectArea = Rect(0, 0, 0.5f, 1);
+             },
+             [](TouchManagerTest& t) {
+                 t.Down(1, 0, {100, 100});
+                 t.Down(1, 1, {200, 100});
+                 t.Move(2, 0, {400, 100});
+                 t.Cancel(3, 1);
+                 t.Up(4, 0, {400, 100});
+             },
+             5, "d0 d1 u1 nd0 t0 u0"},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        if (c.configure) c.configure(Settings());
+        TouchManager& m = Manager();
+        c.script(*this);
+        Frames(c.frames);
+        EXPECT_EQ(Log(), c.expected) << c.what;
+        for (int f : {0, 1}) EXPECT_EQ(m.CurrentFinger(f), nullptr) << c.what << ", finger " << f;
+        EXPECT_EQ(m.CurrentTouchState(), TouchState::NONE) << c.what;
+    }
+}
+
 TEST_F(TouchManagerTest, PinchAndTurnAreRaisedWhileTwoFingersMove) {
     Settings().MaxSimultaneousTouch = 2;
     Settings().overrideDoubleTouchMode = false;

@@ -1,6 +1,7 @@
-# cmake -DTOLM=EXE -DDIR=DIR -DSTATUS=N -DEXPECT="line|line..." -P RunCheck.cmake
+# cmake -DTOLM=EXE -DDIR=DIR -DSTATUS=N -DEXPECT="line|line..." [-DABSENT="text|text..."] -P RunCheck.cmake
 # Runs `tolm --check-content DIR` and fails unless it exits with STATUS and
-# prints every expected piece, each on its own line, in that order.
+# prints every expected piece, each on its own line, in that order, and
+# none of the absent texts anywhere.
 execute_process(COMMAND ${TOLM} --check-content ${DIR} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT status STREQUAL STATUS)
@@ -23,5 +24,13 @@ foreach(piece IN LISTS pieces)
   endwhile()
   if(NOT found)
     message(FATAL_ERROR "missing, or out of order: ${piece}")
+  endif()
+endforeach()
+
+string(REPLACE "|" ";" absent "${ABSENT}")
+foreach(text IN LISTS absent)
+  string(FIND "${out}${err}" "${text}" where)
+  if(NOT where EQUAL -1)
+    message(FATAL_ERROR "printed what it must not: ${text}")
   endif()
 endforeach()
