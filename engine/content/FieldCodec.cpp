@@ -11,8 +11,8 @@
 namespace engine {
 namespace {
 
-std::string Expected(const char* what, const Json& got) {
-    return std::string("expected ") + what + ", got " + DescribeJson(got);
+std::string Expected(const char* what, const Json& got, const ReadContext& ctx) {
+    return std::string("expected ") + what + ", got " + ctx.Describe(got);
 }
 
 // How JSON, which has no non-finite numbers, holds them in save data.
@@ -39,7 +39,7 @@ bool ReadNumber(const Json& json, double& out, const std::string& path, ReadCont
         }
     }
     if (!json.is_number()) {
-        ctx.Error(path, Expected(what, json));
+        ctx.Error(path, Expected(what, json, ctx));
         return false;
     }
     out = json.get<double>();
@@ -98,13 +98,13 @@ bool ReadInteger(const Json& json, I& out, const std::string& path, ReadContext&
             return false;
         }
     }
-    ctx.Error(path, Expected(what, json));
+    ctx.Error(path, Expected(what, json, ctx));
     return false;
 }
 
 bool ReadFloats(const Json& json, std::span<float> out, const std::string& path, ReadContext& ctx, const char* what) {
     if (!json.is_array() || json.size() != out.size()) {
-        ctx.Error(path, Expected(what, json));
+        ctx.Error(path, Expected(what, json, ctx));
         return false;
     }
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -136,7 +136,7 @@ bool ReadColor(const Json& json, Color& out, const std::string& path, ReadContex
                 return true;
             }
         }
-        ctx.Error(path, Expected(what, json));
+        ctx.Error(path, Expected(what, json, ctx));
         return false;
     }
     float c[4] = {0, 0, 0, 1};
@@ -188,7 +188,7 @@ struct JsonReader {
 
     bool operator()(bool& out) const {
         if (!json.is_boolean()) {
-            ctx.Error(path, Expected("true or false", json));
+            ctx.Error(path, Expected("true or false", json, ctx));
             return false;
         }
         out = json.get<bool>();
@@ -200,7 +200,7 @@ struct JsonReader {
     bool operator()(double& out) const { return ReadNumber(json, out, path, ctx, "a number"); }
     bool operator()(std::string& out) const {
         if (!json.is_string()) {
-            ctx.Error(path, Expected("a string", json));
+            ctx.Error(path, Expected("a string", json, ctx));
             return false;
         }
         out = json.get<std::string>();
@@ -228,12 +228,12 @@ struct JsonReader {
                 return true;
             }
         }
-        ctx.Error(path, "expected one of " + names + " (" + info.fullName + "), got " + DescribeJson(json));
+        ctx.Error(path, "expected one of " + names + " (" + info.fullName + "), got " + ctx.Describe(json));
         return false;
     }
     bool operator()(RecordView<void> record) const {
         if (!json.is_object()) {
-            ctx.Error(path, Expected("an object", json));
+            ctx.Error(path, Expected("an object", json, ctx));
             return false;
         }
         std::vector<const FieldInfo*> fields;
@@ -242,7 +242,7 @@ struct JsonReader {
     }
     bool operator()(ListView<void> list) const {
         if (!json.is_array()) {
-            ctx.Error(path, Expected("an array", json));
+            ctx.Error(path, Expected("an array", json, ctx));
             return false;
         }
         list.Resize(json.size());
@@ -267,7 +267,7 @@ struct JsonReader {
                 return true;
             }
         }
-        ctx.Error(path, Expected("null, \"#Path/In/This/File\" or \"@file/path\"", json));
+        ctx.Error(path, Expected("null, \"#Path/In/This/File\" or \"@file/path\"", json, ctx));
         return false;
     }
 };
@@ -382,15 +382,19 @@ bool ReadJsonFields(const Json& json, const std::vector<const FieldInfo*>& field
         if (tracked && ctx.fieldsWithRefs.erase(address))
             std::erase_if(*ctx.refs, [&](const PendingRef& r) { return r.field == address; });
         std::size_t before = tracked ? ctx.refs->size() : 0;
+        // A hidden field may hold a key: its errors never quote it.
+        const bool outerSecret = ctx.secret;
+        ctx.secret = outerSecret || field->IsHidden();
         bool read = ReadJsonValue(it.value(), *field->type, address, at, ctx);
         if (read) {
             if (const auto* check = field->Tag<FieldCheck>()) {
                 if (std::optional<std::string> expected = check->Failure(*field->type, address)) {
-                    ctx.Error(at, "expected " + *expected + ", got " + DescribeJson(it.value()));
+                    ctx.Error(at, "expected " + *expected + ", got " + ctx.Describe(it.value()));
                     read = false;
                 }
             }
         }
+        ctx.secret = outerSecret;
         ok = read && ok;
         if (tracked && ctx.refs->size() > before) {
             for (std::size_t i = before; i < ctx.refs->size(); ++i) (*ctx.refs)[i].field = address;

@@ -51,10 +51,15 @@ struct ReadContext {
     // strings, and keeps a saved [x, y, z, w] rotation exactly as it is.
     bool saveData = false;
     ContentErrors skipped;
+    // Reading a hidden field (a key, say): messages name what its value is,
+    // never the value itself.
+    bool secret = false;
 
     void Error(const std::string& path, std::string message) const {
         errors->push_back({file, path, std::move(message)});
     }
+    // The value as an error message shows it.
+    std::string Describe(const Json& value) const { return secret ? DescribeJsonKind(value) : DescribeJson(value); }
 };
 
 // Reads json into the value at `at`; false (with errors added) when it

@@ -130,6 +130,27 @@ std::string JsonPointer(const std::string& base, std::string_view member) {
 
 std::string JsonPointer(const std::string& base, std::size_t index) { return base + "/" + std::to_string(index); }
 
+std::string DescribeJsonKind(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return "a number";
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "a value";
+    }
+}
+
 std::string DescribeJson(const Json& value) {
     switch (value.type()) {
     case Json::value_t::null:
@@ -149,12 +170,8 @@ std::string DescribeJson(const Json& value) {
         while (cut > 1 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
         return s.substr(0, cut) + "...\"";
     }
-    case Json::value_t::array:
-        return "an array";
-    case Json::value_t::object:
-        return "an object";
     default:
-        return "a value";
+        return DescribeJsonKind(value);
     }
 }
 

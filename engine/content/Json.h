@@ -32,8 +32,11 @@ std::optional<Json> ParseJson(std::string_view text, const std::string& file, Co
 std::string JsonPointer(const std::string& base, std::string_view member);
 std::string JsonPointer(const std::string& base, std::size_t index);
 
-// "an integer", "a string", ... : how a JSON value is named in messages,
-// with the value itself for short scalars ("\"ten\"", "3.5").
+// How a JSON value is named in messages: the value itself for short scalars
+// ("\"ten\"", "3.5"), else what it is ("an array").
 std::string DescribeJson(const Json& value);
+// What the value is ("a string", "a number"), never the value: for messages
+// about fields that may hold a secret.
+std::string DescribeJsonKind(const Json& value);
 
 }  // namespace engine

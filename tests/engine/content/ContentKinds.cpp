@@ -55,6 +55,7 @@ TOLM_REFLECT(Tuning, "test.content.Tuning") {
     t.Field<&Tuning::title>("title");
     t.Field<&Tuning::mode>("mode");
     t.Field<&Tuning::enemy>("enemy");
+    t.Field<&Tuning::key>("key", engine::kPublicField | engine::kSerializedField | engine::kHiddenField);
 }
 
 TOLM_REFLECT(Links, "test.content.Links") {

@@ -75,6 +75,7 @@ public:
     std::string title;
     Mode mode = Mode::Idle;
     engine::Ref<engine::SceneObject> enemy;  // a template
+    std::string key;                         // hidden, as keys are
 };
 
 // A reference to each kind of target a field can declare.

@@ -268,6 +268,12 @@ std::vector<BadFile> BadFiles() {
              {{"Level03", R"({"kind": "scene", "roots": [{"name": "A"}]})"}},
              "Level03",
              {"{Level03}: /kind: a scene is loaded through the scene list, not as a resource"}},
+            // A hidden field may hold a key: its errors never show the value.
+            {"hidden field of the wrong kind",
+             {{"assets/Keys", R"({"kind": "asset", "type": "Tuning", "fields": {"key": 7350019, "title": 7350019}})"}},
+             "assets/Keys",
+             {"{assets/Keys}: /fields/key: expected a string, got a number",
+              "{assets/Keys}: /fields/title: expected a string, got 7350019"}},
     };
 }
 
