@@ -201,6 +201,7 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(1, &m_uiEbo);
     glDeleteVertexArrays(1, &m_uiVao);
     glDeleteTextures(1, &m_white);
+    if (m_shownFence) glDeleteSync(static_cast<GLsync>(m_shownFence));
     for (auto& [id, t] : m_textures) glDeleteTextures(1, &t.name);
     for (Program* p : {&m_mesh, &m_line, &m_particle, &m_ui})
         if (p->id) glDeleteProgram(p->id);
@@ -466,6 +467,19 @@ bool GlBackend::Capture(const std::filesystem::path& file, std::string* error) {
     return WritePng(file, ReadPixels(), true, error);
 }
 
-void GlBackend::Present() { m_window->Present(); }
+void GlBackend::Present() {
+    m_window->Present();
+    // The frame before this one must be drawn before the next is built.
+    if (m_shownFence) {
+        auto before = static_cast<GLsync>(m_shownFence);
+        constexpr GLuint64 kSecond = 1'000'000'000;  // nanoseconds
+        while (glClientWaitSync(before, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) == GL_TIMEOUT_EXPIRED) {
+        }
+        glDeleteSync(before);
+    }
+    m_shownFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Hands this frame to the driver, which draws it while the next is built.
+    glFlush();
+}
 
 }  // namespace engine

@@ -8,6 +8,14 @@
 // depth write). State changes are skipped when consecutive draws share a
 // mesh, a texture or a lighting mode. Textures are uploaded on first use and
 // again whenever their version changes.
+//
+// Frames in flight: Present flushes and fences the frame it shows, then
+// waits for the fence of the frame before, so the driver is never more than
+// one frame behind the one being built. A driver holds each frame's
+// commands until it has drawn them, and a swap need not wait for that:
+// offscreen (an EGL pixel buffer, whose swap does nothing) Mesa's software
+// renderer is handed frames faster than it draws them, and without the wait
+// its memory grows by every frame.
 
 #include <cstdint>
 #include <memory>
@@ -71,6 +79,8 @@ private:
     unsigned m_lineVao = 0, m_lineVbo = 0;
     unsigned m_particleVao = 0, m_cornerVbo = 0, m_instanceVbo = 0;
     unsigned m_uiVao = 0, m_uiVbo = 0, m_uiEbo = 0;
+    // The fence after the last presented frame (a GLsync), or nullptr.
+    void* m_shownFence = nullptr;
     std::unordered_map<int, GpuTexture> m_textures;
     std::int64_t m_frames = 0;
     int m_drawCalls = 0;
