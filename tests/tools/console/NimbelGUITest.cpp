@@ -163,16 +163,23 @@ TEST_F(NimbelGUITest, SlidersWriteTheirRangeAndFollowTheField) {
     Build();
     auto* level = FieldAgent<SliderAgent>("level");
     ASSERT_NE(level, nullptr);
-    // An int field from a float position: 10, converted, so the cache holds the int.
+    int pulses = 0;
+    level->sizeAnim.Listeners().Add([&] { ++pulses; });
+    // An int field from a float position: 10, converted, so the cache holds
+    // the int and the pulse plays.
     level->slider->Position(0.5f);
     EXPECT_EQ(rig->level, 10);
     EXPECT_EQ(level->value, Value(std::int64_t{10}));
+    EXPECT_EQ(pulses, 1);
     // A float field holding more than its range: the tick moves the slider to
-    // its end, and that move writes the end back.
+    // its end, and that move writes the end back, as it stands: no pulse.
+    auto* angle = FieldAgent<SliderAgent>("angle");
+    angle->sizeAnim.Listeners().Add([&] { ++pulses; });
     rig->angle = 200;
     Frames(1);
-    EXPECT_FLOAT_EQ(FieldAgent<SliderAgent>("angle")->slider->Position(), 1.0f);
+    EXPECT_FLOAT_EQ(angle->slider->Position(), 1.0f);
     EXPECT_FLOAT_EQ(rig->angle, 180.0f);
+    EXPECT_EQ(pulses, 1);
 }
 
 TEST_F(NimbelGUITest, CountersStepByTheirStepTakenToTheFieldsKind) {
