@@ -15,30 +15,41 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
+// What the command line changes in the game's start.
+struct GameOptions {
+    // Off (--no-console): the tweak console is left out whatever the
+    // content's GameSettings say.
+    bool console = true;
+};
+
 class GameBoot {
 public:
     // The game's first scene: build index 0 of the content's build list (the
-    // main scene: game controller, level, player, camera, HUD). Start-up
-    // hooks must have run. What the executable gives Application::FirstScene.
-    static engine::Scene& FirstScene(engine::World& world);
+    // main scene: game controller, level, player, camera, HUD, the tweak
+    // console). Start-up hooks must have run. What the executable gives
+    // Application::FirstScene. The console is left out (its objects are
+    // destroyed before the first frame, so none of it runs) when the
+    // content's GameSettings switch it off or `options` do.
+    static engine::Scene& FirstScene(engine::World& world, const GameOptions& options = {});
 
     // The whole start in `world`, which becomes current: its content root
     // moves to `contentRoot` (unless empty), the start-up hooks run, then
     // FirstScene. The World's clock, screen and data directory are the
     // caller's (a test's fixture, the long run's headless loop).
-    static engine::Scene& Boot(engine::World& world, const std::filesystem::path& contentRoot = {});
+    static engine::Scene& Boot(engine::World& world, const std::filesystem::path& contentRoot = {},
+                               const GameOptions& options = {});
 };
 
 // The game in a World of its own, headless on the virtual clock (the real
 // clock follows it, the screen is the default window's), booted by GameBoot
-// and past its first frame: `tolm --headless` without the Application, for
-// the long run and the benchmarks, which step frames of their own length.
-// The persistent data directory is the caller's. On destruction the World
-// ends (the libraries' process-wide state with it) and the stored settings
-// close.
+// with `options` and past its first frame: `tolm --headless` without the
+// Application, for the long run and the benchmarks, which step frames of
+// their own length. The persistent data directory is the caller's. On
+// destruction the World ends (the libraries' process-wide state with it) and
+// the stored settings close.
 class HeadlessGame {
 public:
-    HeadlessGame(const std::filesystem::path& contentRoot, double firstFrame);
+    HeadlessGame(const std::filesystem::path& contentRoot, double firstFrame, const GameOptions& options = {});
     ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;

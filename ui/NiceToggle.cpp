@@ -88,6 +88,7 @@ void NiceToggle::Teleport() {
 }
 
 void NiceToggle::Update() {
+    if (engine::Toggle* t = m_toggle.Get(); t && t->On() != m_value) Initialize(t->On());
     const float dt = engine::Time::DeltaTime();
     if (engine::Image* back = backImage.Get())
         back->color = engine::Color::Lerp(back->color, m_backColor, dt * kColorRate);

@@ -12,7 +12,10 @@
 // The click can come from a Button whose authored call is Press, or from a
 // Toggle on the switch's own object: the switch then presses on each of the
 // toggle's changes and keeps the toggle's state in step with its own (its
-// tint and checkmark give the plain toggle's look), without it raising.
+// tint and checkmark give the plain toggle's look), without it raising. A
+// state the toggle takes silently (code showing a value it read elsewhere,
+// as the tweak console's toggle widget does) is shown on the next frame as
+// Initialize shows it: at once, calling nobody.
 //
 // The knob's local x is its rect's anchored position x (the toolkit places
 // rects by their anchored position).

@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
     auto* seedOption = cli.add_option("--seed", seed, "Seed the engine-wide random generator");
     std::string dataDir;
     cli.add_option("--data-dir", dataDir, "Keep settings and saves in DIR instead of ~/.local/share/tolm");
+    bool noConsole = false;
+    cli.add_flag("--no-console", noConsole,
+                 "Leave the tweak console out of the game (its opener, the ` key and the three-finger tap), as a "
+                 "release does");
     std::string contentDir;
     cli.add_option("--content", contentDir, "Load the game's content from DIR instead of the installed content/")
             ->check(CLI::ExistingDirectory);
@@ -144,13 +148,14 @@ int main(int argc, char** argv) {
     if (!options.screenshotFile.empty() && options.frames < 0 && options.seconds < 0)
         options.frames = options.screenshotFrame;
 
-    if (autoplayRun.Chosen()) return autoplayRun.Run(options, sandbox);
+    const GameOptions game{.console = !noConsole};
+    if (autoplayRun.Chosen()) return autoplayRun.Run(options, game, sandbox);
 
     engine::Application app(options);
     if (!sandbox.empty())
         app.FirstScene([sandbox](engine::World& world) { engine::Sandbox::Load(world, sandbox); });
     else
-        app.FirstScene(GameBoot::FirstScene);
+        app.FirstScene([game](engine::World& world) { GameBoot::FirstScene(world, game); });
     int status = app.Run();
     if (!app.StartError().empty()) {
         std::printf("tolm: %s\n", app.StartError().c_str());

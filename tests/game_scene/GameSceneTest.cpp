@@ -1,11 +1,16 @@
 // The shipped game, headless, through the real content: the main scene, its
 // first level, pressing to start, climbing by recoil, winning, the stored
-// level number, and the reload through the end screen's button.
+// level number, the reload through the end screen's button, and the tweak
+// console with the hand it switches on.
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/Resources.h"
@@ -24,7 +29,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/HoleMask.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiRect.h"
 #include "game/GameBoot.h"
@@ -36,7 +44,13 @@
 #include "level/TolmLevel.h"
 #include "player/PlayerController.h"
 #include "tests/support/UiFixture.h"
+#include "tools/console/Agents.h"
+#include "tools/console/Command.h"
+#include "tools/console/NimbelGUI.h"
 #include "tools/levels/LevelManager.h"
+#include "ui/NiceToggle.h"
+#include "ui/SizeAnimation.h"
+#include "ui/UAHand.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -44,6 +58,20 @@ namespace {
 using engine::InputEvent;
 using engine::InputEventType;
 using engine::Vector2;
+using PellkinTools::Nimbel::NimbelGUI;
+
+// Tagged values of the kinds the game's own tuning does not have: a switch
+// and a whole number with a range.
+class Switchboard : public engine::Component {
+    TOLM_CLASS(Switchboard, engine::Component)
+public:
+    bool lit = false;
+    int notches = 0;
+};
+TOLM_REFLECT(Switchboard, "test.game_scene.Switchboard") {
+    t.Field<&Switchboard::lit>("lit").Tag(PellkinTools::Nimbel::Command::Make(""));
+    t.Field<&Switchboard::notches>("notches").Tag(PellkinTools::Nimbel::Command::Make(0, 20));
+}
 
 class GameSceneTest : public ui_test::UiFixture {
 protected:
@@ -105,6 +133,37 @@ protected:
             if (e.value("event", "") == "progression")
                 out.push_back(e.value("status", "") + " " + e.value("level", ""));
         return out;
+    }
+
+    NimbelGUI* Console() { return World().FindFirst<NimbelGUI>(); }
+    void PressKey(engine::Key key) {
+        At(engine::Time::FrameCount() + 1, InputEvent::KeyEvent(InputEventType::KeyDown, key));
+        At(engine::Time::FrameCount() + 2, InputEvent::KeyEvent(InputEventType::KeyUp, key));
+        Frames(3);
+    }
+    void TapThreeFingers() {
+        const std::int64_t f = engine::Time::FrameCount();
+        for (int finger = 0; finger < 3; ++finger) {
+            const Vector2 at{150.0f + 120 * finger, 500};
+            At(f + 1, InputEvent::Touch(InputEventType::TouchDown, finger, at));
+            At(f + 4, InputEvent::Touch(InputEventType::TouchUp, finger, at));
+        }
+        Frames(5);
+    }
+    // The console's agent for a field (or method) of a component; nullptr
+    // when its page shows none.
+    template <class T>
+    T* AgentFor(const engine::Component& component, std::string_view field) {
+        for (const auto& m : Console()->minions)
+            if (m.Get() && m->mono.Get() == &component)
+                for (const auto& a : m->agents)
+                    if (a.Get() && a->field == field) return dynamic_cast<T*>(a.Get());
+        return nullptr;
+    }
+    void Click(const engine::UiRect& rect) {
+        const engine::Rect r = rect.ScreenRect();
+        const Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
+        Press(at);
     }
 
     engine::Scene* m_scene = nullptr;
@@ -372,6 +431,164 @@ TEST_F(GameSceneTest, TheShippedLevelsRiseInLengthKillsAndSpawners) {
     }
     EXPECT_EQ(ids[11], "Level12");
     EXPECT_EQ(ids[12], "Level05");  // the loop's first level
+}
+
+TEST_F(GameSceneTest, TheConsoleIsThereHiddenWithASmallOpenerBesideTheHud) {
+    Frames(2);
+    NimbelGUI* console = Console();
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(console->Host().GetScene()->IsKeepAlive()) << "it outlives scene loads";
+    EXPECT_FALSE(console->shown);
+    EXPECT_FALSE(console->header->Host().ActiveInHierarchy());
+    EXPECT_FALSE(console->background->Host().ActiveInHierarchy());
+    // The opener is all there is of it on screen, and it covers none of the
+    // HUD (the end screens' dims, which fill the screen, aside).
+    engine::Transform* open = console->HostTransform().Find("Open");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->Host().ActiveInHierarchy());
+    const engine::Rect opener = open->Host().Get<engine::UiRect>()->ScreenRect();
+    EXPECT_LE(opener.width * opener.height, 64.0f * 32.0f);
+    const engine::Rect screen{0, 0, 540, 960};
+    int checked = 0;
+    for (engine::Graphic* g : World().FindFirst<UIManager>()->Host().GetAllInChildren<engine::Graphic>(true)) {
+        const engine::Rect r = g->HostRect()->ScreenRect();
+        if (r.width >= screen.width && r.height >= screen.height) continue;
+        EXPECT_FALSE(r.Overlaps(opener)) << g->Host().Name() << " under the opener";
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    // The hand is on the HUD, switched off and hidden.
+    UAHand* hand = World().FindFirst<UAHand>();
+    ASSERT_NE(hand, nullptr);
+    EXPECT_FALSE(hand->active);
+    EXPECT_FALSE(hand->pivot->Host().ActiveInHierarchy());
+}
+
+TEST_F(GameSceneTest, BackquoteAThreeFingerTapAndTheOpenerShowAndHideTheConsole) {
+    Frames(2);
+    NimbelGUI* console = Console();
+    ASSERT_NE(console, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+            {"backquote", [&] { PressKey(engine::Key::Backquote); }},
+            {"three-finger tap", [&] { TapThreeFingers(); }},
+            {"the opener, then the window's close button",
+             [&] {
+                 const std::string button = console->shown ? "Window/Header/Close" : "Open";
+                 Click(*console->HostTransform().Find(button)->Host().Get<engine::UiRect>());
+             }},
+    };
+    for (const Case& c : cases) {
+        for (bool shown : {true, false}) {
+            c.act();
+            EXPECT_EQ(console->shown, shown) << c.what;
+            EXPECT_EQ(console->background->Host().ActiveInHierarchy(), shown) << c.what;
+        }
+    }
+    // Shown, it lists the game's tuning and the hand, and the hand goes on
+    // from there.
+    PressKey(engine::Key::Backquote);
+    ASSERT_TRUE(console->shown);
+    for (const char* field : {"firstShootForce", "shootForce", "maxSpeed", "yGravity"})
+        EXPECT_NE(AgentFor<PellkinTools::Nimbel::Agent>(Game(), field), nullptr) << field;
+    UAHand* hand = World().FindFirst<UAHand>();
+    auto* activate = AgentFor<PellkinTools::Nimbel::MethodAgent>(*hand, "Activate");
+    ASSERT_NE(activate, nullptr);
+    Click(*activate->executeButton->Host().Get<engine::UiRect>());
+    EXPECT_TRUE(hand->active);
+    PressKey(engine::Key::Backquote);
+    ASSERT_FALSE(console->shown);
+    Down({270, 300});
+    Frames(2);
+    EXPECT_TRUE(hand->pivot->Host().ActiveInHierarchy()) << "the hand follows the finger";
+}
+
+TEST_F(GameSceneTest, TheOptionOrTheContentSettingLeavesTheConsoleOut) {
+    // The shipped content with the setting switched off.
+    const std::filesystem::path off = DataDir() / "content-without-console";
+    std::filesystem::copy(TOLM_SOURCE_DIR "/content", off, std::filesystem::copy_options::recursive);
+    std::ofstream(off / "GameSettings.json")
+            << R"({"kind": "asset", "type": "GameSettings", "name": "GameSettings", "fields": {"console": false}})";
+    struct Case {
+        const char* what;
+        std::filesystem::path content;
+        GameOptions options;
+    };
+    const Case cases[] = {{"--no-console", TOLM_SOURCE_DIR "/content", GameOptions{false}},
+                          {"the content's setting", off, GameOptions{}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RebuildWorld();
+        UseScreen(540, 960);
+        {
+            engine::LogCapture quiet;
+            GameBoot::Boot(World(), c.content, c.options);
+        }
+        Frames(2);
+        EXPECT_EQ(Console(), nullptr);
+        bool anyOpener = false;
+        World().ForEachObject(
+                [&](engine::SceneObject& o) {
+                    anyOpener = anyOpener || o.Name() == "Console";
+                    return true;
+                },
+                true);
+        EXPECT_FALSE(anyOpener);
+        EXPECT_NE(World().FindFirst<GameController>(), nullptr) << "the rest of the game is there";
+    }
+}
+
+TEST_F(GameSceneTest, TheConsolesTogglesSlideAndAConvertedWritePulses) {
+    Switchboard& board = *Make("Switchboard").Add<Switchboard>();
+    Frames(2);
+    PressKey(engine::Key::Backquote);
+    ASSERT_TRUE(Console()->shown);
+
+    auto* toggle = AgentFor<PellkinTools::Nimbel::ToggleAgent>(board, "lit");
+    ASSERT_NE(toggle, nullptr);
+    NiceToggle* nice = toggle->niceToggle->Host().Get<NiceToggle>();
+    ASSERT_NE(nice, nullptr) << "the toggle widget is the sliding switch";
+    EXPECT_FALSE(nice->Value());
+    const float offX = nice->centerRT->AnchoredPosition().x;
+    // Its section is the last of the page.
+    Console()->agentsPanel->Host().Get<engine::ScrollView>()->ScrollToBottom();
+    Click(*toggle->niceToggle->Host().Get<engine::UiRect>());
+    EXPECT_TRUE(board.lit);
+    EXPECT_TRUE(nice->Value());
+    Seconds(0.5);
+    EXPECT_GT(nice->centerRT->AnchoredPosition().x, offX + 40) << "the knob slid right";
+    // Shown again, the page is built anew: the new switch shows the field's
+    // value, which its toggle was given silently.
+    PressKey(engine::Key::Backquote);
+    PressKey(engine::Key::Backquote);
+    toggle = AgentFor<PellkinTools::Nimbel::ToggleAgent>(board, "lit");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->niceToggle->Host().Get<NiceToggle>()->Value());
+
+    // A whole number written from the slider's position is converted, and
+    // the widget pulses; a float written as it stands does not.
+    auto* notches = AgentFor<PellkinTools::Nimbel::SliderAgent>(board, "notches");
+    ASSERT_NE(notches, nullptr);
+    auto* pulse = notches->Host().Get<SizeAnimation>();
+    ASSERT_NE(pulse, nullptr) << "the widget has its pulse";
+    EXPECT_FALSE(pulse->IsPlaying());
+    notches->slider->Position(0.53f);
+    EXPECT_EQ(board.notches, 11);
+    EXPECT_TRUE(pulse->IsPlaying());
+    Frames(6);
+    EXPECT_GT(notches->HostTransform().LocalScale().x, 1.01f) << "half way through the pulse";
+    Seconds(0.5);
+    EXPECT_FALSE(pulse->IsPlaying());
+    EXPECT_FLOAT_EQ(notches->HostTransform().LocalScale().x, 1.0f);
+
+    auto* size = AgentFor<PellkinTools::Nimbel::SliderAgent>(*World().FindFirst<UAHand>(), "size");
+    ASSERT_NE(size, nullptr);
+    size->slider->Position(0.25f);
+    EXPECT_FLOAT_EQ(World().FindFirst<UAHand>()->size, 5.0f);
+    EXPECT_FALSE(size->Host().Get<SizeAnimation>()->IsPlaying());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// tolm_longrun: the shipped game, headless, reloaded level after level
-// through GameController::ReloadGame (the path the end screens take), then
-// played level after level by the autoplay bot, to show that nothing builds
-// up over hours of play.
+// tolm_longrun: the shipped game as a release has it (without the tweak
+// console), headless, reloaded level after level through
+// GameController::ReloadGame (the path the end screens take), then played
+// level after level by the autoplay bot, to show that nothing builds up over
+// hours of play.
 //
 //   tolm_longrun [--reloads N] [--sequence K] [--levels M] [--level-seconds S]
 //                [--content DIR]
@@ -165,13 +166,16 @@ struct Sample {
 };
 
 // The shipped game in its own world on a scratch data directory: main scene
-// loaded and its first frame run, as the executable starts it headless.
+// loaded and its first frame run, as the executable starts it headless. It
+// runs as a release has it, without the tweak console: the console's logs
+// page keeps an entry for every message of the run on purpose (the start of
+// every level logs one), which is no part of the game's state.
 class Game {
 public:
     explicit Game(const fs::path& content) {
         engine::Files::PersistentDataDirectory(m_data.Path() / "data");
         engine::Random::Seed(0);  // the same run every time
-        m_game = std::make_unique<HeadlessGame>(content, kFrame);
+        m_game = std::make_unique<HeadlessGame>(content, kFrame, GameOptions{.console = false});
         m_world = &m_game->World();
     }
     Game(const Game&) = delete;

@@ -238,6 +238,14 @@ TEST_F(WidgetsTest, NiceToggleFollowsAToggleOnItsObjectAndKeepsItInStep) {
     sw.toggle->Press();
     EXPECT_EQ(calls, (std::vector<bool>{false, true}));
     EXPECT_TRUE(plain->On());
+
+    // A state set on the toggle silently (a value shown from elsewhere) is
+    // shown on the next frame, again without a call.
+    plain->SetOnSilently(false);
+    Frames(1);
+    EXPECT_FALSE(sw.toggle->Value());
+    EXPECT_EQ(sw.label->Text(), "OFF");
+    EXPECT_EQ(calls, (std::vector<bool>{false, true}));
 }
 
 TEST_F(WidgetsTest, FitterSumsTheHeightsOfActiveChildren) {

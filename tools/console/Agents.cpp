@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
@@ -105,13 +104,7 @@ void Agent::Write(const engine::Value& v) {
     }
     Nimbel::Write(target, field, written);
     if (converted) {
-        if (engine::Component* anim = sizeAnim.Get()) {
-            if (const engine::MethodInfo* play = anim->GetType().FindMethod("Play")) {
-                const engine::Value restart = true;
-                if (!play->Invoke(*anim, std::span<const engine::Value>(&restart, 1)))
-                    engine::Log::Warning("Nimbel: the pulse of '" + field + "' cannot be played");
-            }
-        }
+        sizeAnim.Invoke();
         value = written;
     }
 }

@@ -15,11 +15,11 @@
 // runs Tick: it follows the field's current value and, once its component is
 // gone, asks the window to remove it (and its section once empty).
 //
-// The pulse played when a write had to convert the value (`sizeAnim`) is any
-// component whose class registers a method "Play" taking a bool (restart):
-// the console lives below the game and plays it by name. The toggle agent
-// drives the toolkit's Toggle; a switch that follows a Toggle on its own
-// object (the game's sliding switch does) can sit on the same object.
+// The pulse played when a write had to convert the value (`sizeAnim`) is a
+// list of authored calls: the console lives below the game, whose templates
+// bind it to their size pulse's Play. The toggle agent drives the toolkit's
+// Toggle; a switch that follows a Toggle on its own object (the game's
+// sliding switch does) can sit on the same object.
 //
 // Main thread only.
 
@@ -28,6 +28,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/PersistentCalls.h"
 #include "engine/core/Reflection.h"
 #include "engine/math/Vector.h"
 #include "tools/console/Command.h"
@@ -52,7 +53,7 @@ class Agent : public engine::Component {
     TOLM_CLASS(Agent, engine::Component)
 public:
     engine::Ref<engine::UiRect> self;            // the agent's rectangle
-    engine::Ref<engine::Component> sizeAnim;     // pulse on a converted write; none: no pulse
+    engine::PersistentCalls sizeAnim;            // the pulse on a converted write; empty: none
     engine::Ref<engine::Button> watchButton;     // none: the agent cannot be watched
     engine::Ref<engine::Image> watchButtonBack;  // the watch button's background, or none
     engine::Ref<engine::Image> watchButtonIcon;  // its icon, or none
@@ -74,8 +75,8 @@ public:
     // Ends the watch and restores the saved layout.
     virtual void UnWatch();
     // Sets the field to v when valid. An int32 field given a float takes the
-    // nearest int (halves to even); the pulse then plays and the cache takes
-    // the converted value. Without a live target only the cache is kept.
+    // nearest int (halves to even); the pulse's calls then run and the cache
+    // takes the converted value. Without a live target only the cache is kept.
     virtual void Write(const engine::Value& v);
     // Caches v, writes the cache, then raises onEdit.
     virtual void Edit(const engine::Value& v);

@@ -20,6 +20,8 @@ namespace {
 constexpr float kTitleHeight = 60;
 constexpr float kMethodHeight = 150;  // the method template's height and a gap
 constexpr float kSectionGap = 12;
+constexpr float kLogMargin = 10;  // between a log entry and the sides of the page
+constexpr float kLogLeading = 8;  // added to a log entry's text height
 
 // Removes an object at the end of the frame and hides it at once, so that a
 // rebuild made from a callback (when nothing can be destroyed on the spot)
@@ -352,12 +354,42 @@ void NimbelGUI::Log(const std::string& message, const std::string&, engine::LogK
     label->Text(std::move(text));
     clone->SetActive(true);
     logs.emplace_back(label);
+    m_logsBottom = PlaceLog(*label, m_logsBottom);
 }
 
 void NimbelGUI::ClearLogs() {
     for (const auto& l : logs)
         if (engine::TextLabel* label = l.Get()) Drop(&label->Host());
     logs.clear();
+    m_logsBottom = 0;
+}
+
+float NimbelGUI::PlaceLog(engine::TextLabel& label, float top) {
+    engine::UiRect* holder = logsHolder.Get();
+    // The entry is the holder's child that holds the label.
+    engine::SceneObject* entry = &label.Host();
+    while (entry->Parent() && holder && entry->Parent() != &holder->Host()) entry = entry->Parent();
+    engine::UiRect* rect = entry->Get<engine::UiRect>();
+    if (!rect) return top;
+    rect->AnchorMin({0, 1});
+    rect->AnchorMax({1, 1});
+    rect->Pivot({0.5f, 1});
+    rect->AnchoredPosition({0, -top});
+    rect->SizeDelta({-2 * kLogMargin, rect->sizeDelta.y});
+    // Measured at the entry's width, now that it spans the page.
+    const engine::UiRect* authored = logAgent.Get() ? logAgent->Get<engine::UiRect>() : nullptr;
+    const float least = authored ? authored->sizeDelta.y : 0.0f;
+    const float height = std::max(least, label.PreferredHeight() + kLogLeading);
+    rect->SizeDelta({-2 * kLogMargin, height});
+    return top + height;
+}
+
+void NimbelGUI::StackLogs() {
+    float top = 0;
+    for (const auto& l : logs)
+        if (engine::TextLabel* label = l.Get()) top = PlaceLog(*label, top);
+    m_logsBottom = top;
+    m_logsWidth = logsHolder.Get() ? logsHolder->LocalRect().width : 0.0f;
 }
 
 void NimbelGUI::Destroy(Minion* section) {
@@ -418,10 +450,16 @@ void NimbelGUI::Resize(float size) {
     }
     for (const auto& l : logs)
         if (engine::TextLabel* label = l.Get()) label->fontSize = H();
+    StackLogs();
     Layout();
 }
 
 void NimbelGUI::Update() {
+    // The entries wrap at the page's width: a page that changed width (the
+    // screen turned or was resized) stacks them again.
+    if (engine::UiRect* holder = logsHolder.Get();
+        holder && holder->Host().ActiveInHierarchy() && holder->LocalRect().width != m_logsWidth)
+        StackLogs();
     if (!m_layoutPending) return;
     m_layoutPending = false;
     Layout();

@@ -94,8 +94,13 @@ public:
     // Appends a log entry: icon by kind (none for asserts and exceptions, and
     // none when the entry template's label has no sprite sheet to draw it),
     // the local time, the message; the stack text is not shown. No limit.
+    // Entries span the logs page and stack down from its top, each as tall
+    // as its text wrapped at that width (never shorter than the template).
     void Log(const std::string& message, const std::string& stackTrace, engine::LogKind kind);
     void ClearLogs();
+    // Stacks the log entries again from the top (after a change of their
+    // text size or of the page's width, which the window notices itself).
+    void StackLogs();
     // The widget factory: the agent for a tagged field, cloned without a
     // parent, given its target and field, and loaded; nullptr when the
     // field's value has no widget (Refresh reports it by the value's type).
@@ -140,6 +145,11 @@ protected:
 private:
     void OnLog(const std::string& message, const std::string& stack, engine::LogKind kind);
     void ShowPage(bool agents);
+    // Places the entry holding `label` with its top `top` below the top of
+    // the page, as tall as its wrapped text; returns where the next begins.
+    float PlaceLog(engine::TextLabel& label, float top);
+    float m_logsBottom = 0;  // below the last entry (canvas units from the top)
+    float m_logsWidth = 0;   // the page's width when the entries were stacked
     bool m_layoutPending = false;
     bool m_inLog = false;
     bool m_listening = false;

@@ -19,7 +19,7 @@ AutoplayCommand::AutoplayCommand(CLI::App& tolm) {
 
 bool AutoplayCommand::Chosen() const { return m_autoplay || *m_levelOption || *m_reportOption; }
 
-int AutoplayCommand::Run(engine::AppOptions options, const std::string& sandbox) const {
+int AutoplayCommand::Run(engine::AppOptions options, const GameOptions& game, const std::string& sandbox) const {
     if (!sandbox.empty()) {
         std::printf("tolm: --autoplay, --level and --report play the game, not a sandbox scene\n");
         return 2;
@@ -33,6 +33,7 @@ int AutoplayCommand::Run(engine::AppOptions options, const std::string& sandbox)
     settings.autoplay = m_autoplay;
     settings.level = m_level;
     settings.reportFile = m_report;
+    settings.game = game;
     settings.gameSeconds = options.seconds;
     if (settings.gameSeconds < 0 && options.frames < 0 && (options.headless || options.offscreen))
         settings.gameSeconds = kDefaultSeconds;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/app/Application.h"
+#include "game/GameBoot.h"
 
 namespace autoplay {
 
@@ -29,11 +30,11 @@ public:
 
     // True when the command line gave --autoplay, --level or --report.
     bool Chosen() const;
-    // Plays the level with `options` (as main built them from the rest of
-    // the command line); `sandbox` is the --sandbox name, if any. Returns
-    // the exit status: 0 for every outcome, 1 for a failed start or report,
-    // 2 for options that do not go together.
-    int Run(engine::AppOptions options, const std::string& sandbox) const;
+    // Plays the level with `options` and `game` (as main built them from
+    // the rest of the command line); `sandbox` is the --sandbox name, if
+    // any. Returns the exit status: 0 for every outcome, 1 for a failed
+    // start or report, 2 for options that do not go together.
+    int Run(engine::AppOptions options, const GameOptions& game, const std::string& sandbox) const;
 
 private:
     bool m_autoplay = false;

@@ -106,7 +106,7 @@ int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport
     const std::size_t eventsBefore = EventCount();
     options.seconds = -1;
     engine::Application app(options);
-    app.FirstScene(GameBoot::FirstScene);
+    app.FirstScene([game = settings.game](engine::World& world) { GameBoot::FirstScene(world, game); });
     if (!app.Start()) {
         std::printf("tolm: %s\n", app.StartError().c_str());
         return 1;

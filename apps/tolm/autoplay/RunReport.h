@@ -18,6 +18,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "game/GameBoot.h"
 
 class GameController;
 
@@ -71,6 +72,7 @@ struct RunSettings {
     int level = 0;            // stored as the level to play first; 0 keeps the stored one
     double gameSeconds = -1;  // stop after this much game time (−1: no limit)
     std::string reportFile;   // where the JSON goes: "-" standard output, "" nowhere
+    GameOptions game;         // the game's start (--no-console)
 };
 
 // Plays one level under an application made from `options` (its seconds

@@ -1,7 +1,9 @@
-// The tweak console over a turning cube: a tuning component whose tagged
-// fields get a slider, a counter, a toggle, a vector, a drop-down and text
-// inputs, and whose tagged methods get buttons. The cube follows the values,
-// so an edit in the console shows at once.
+// The tweak console over a turning cube, as the game has it (the game's
+// console template: sliding switches, pulsing sliders, the ` key and the
+// three-finger tap): a tuning component whose tagged fields get a slider, a
+// counter, a toggle, a vector, a drop-down and text inputs, and whose tagged
+// methods get buttons. The cube follows the values, so an edit in the
+// console shows at once.
 
 #include <string>
 
@@ -93,9 +95,9 @@ TOLM_SANDBOX_SCENE(console,
     SceneObject& cube = MakeShape(world, "Cube", PrimitiveMesh::Cube, {0.9f, 0.55f, 0.2f, 1}, {0, -2.5f, 0.5f});
     cube.Add<CubeTuning>();
 
-    const SceneObject* tmpl = Resources::Load<SceneObject>("console/Console");
+    const SceneObject* tmpl = Resources::Load<SceneObject>("templates/console/Console");
     if (!tmpl) {
-        Log::Error("console sandbox: content/console/Console.json did not load");
+        Log::Error("console sandbox: content/templates/console/Console.json did not load");
         return;
     }
     SceneObject* console = world.Spawn(*tmpl);

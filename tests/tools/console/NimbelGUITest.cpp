@@ -163,16 +163,23 @@ TEST_F(NimbelGUITest, SlidersWriteTheirRangeAndFollowTheField) {
     Build();
     auto* level = FieldAgent<SliderAgent>("level");
     ASSERT_NE(level, nullptr);
-    // An int field from a float position: 10, converted, so the cache holds the int.
+    int pulses = 0;
+    level->sizeAnim.Listeners().Add([&] { ++pulses; });
+    // An int field from a float position: 10, converted, so the cache holds
+    // the int and the pulse plays.
     level->slider->Position(0.5f);
     EXPECT_EQ(rig->level, 10);
     EXPECT_EQ(level->value, Value(std::int64_t{10}));
+    EXPECT_EQ(pulses, 1);
     // A float field holding more than its range: the tick moves the slider to
-    // its end, and that move writes the end back.
+    // its end, and that move writes the end back, as it stands: no pulse.
+    auto* angle = FieldAgent<SliderAgent>("angle");
+    angle->sizeAnim.Listeners().Add([&] { ++pulses; });
     rig->angle = 200;
     Frames(1);
-    EXPECT_FLOAT_EQ(FieldAgent<SliderAgent>("angle")->slider->Position(), 1.0f);
+    EXPECT_FLOAT_EQ(angle->slider->Position(), 1.0f);
     EXPECT_FLOAT_EQ(rig->angle, 180.0f);
+    EXPECT_EQ(pulses, 1);
 }
 
 TEST_F(NimbelGUITest, CountersStepByTheirStepTakenToTheFieldsKind) {
@@ -315,6 +322,45 @@ TEST_F(NimbelGUITest, LogsPageListsNewMessagesWithTheirKind) {
                           Case{engine::LogKind::Error, "<sprite name=error> [9:5:3] m"},
                           Case{engine::LogKind::Assert, " [9:5:3] m"}, Case{engine::LogKind::Exception, " [9:5:3] m"}})
         EXPECT_EQ(NimbelGUI::LogText("m", c.kind, 9, 5, 3), c.expected);
+}
+
+TEST_F(NimbelGUITest, LongLogLinesWrapAndPushTheNextEntriesDown) {
+    Build();
+    gui->OpenLogs();
+    gui->ClearLogs();
+    std::string longLine = "a long line:";
+    for (int i = 0; i < 40; ++i) longLine += " word" + std::to_string(i);
+    {
+        engine::LogCapture quiet;
+        engine::Log::Info("short");
+        engine::Log::Warning(longLine);
+        engine::Log::Info("short again");
+    }
+    // Each entry spans the page, holds all its lines, and starts where the
+    // one above it ends.
+    auto check = [&](const char* when) {
+        ASSERT_EQ(gui->logs.size(), 3u) << when;
+        const float pageWidth = gui->logsHolder->LocalRect().width;
+        float top = 0;
+        for (const auto& l : gui->logs) {
+            engine::TextLabel& label = *l.Get();
+            const engine::Rect r = label.HostRect()->LocalRect();
+            EXPECT_FLOAT_EQ(r.width, pageWidth - 20) << when;
+            EXPECT_GE(r.height, label.PreferredHeight()) << when << ": " << label.text;
+            EXPECT_FLOAT_EQ(-label.HostRect()->OffsetMax().y, top) << when << ": " << label.text;
+            top += r.height;
+        }
+        const engine::TextLabel& wrapped = *gui->logs[1].Get();
+        EXPECT_GT(wrapped.LineCount(), 2) << when << ": lines shown";
+        EXPECT_GT(wrapped.HostRect()->LocalRect().height, gui->logs[0]->HostRect()->LocalRect().height) << when;
+    };
+    check("as logged");
+    // Larger text wraps into more lines; the entries stack again.
+    const int lines = gui->logs[1]->LineCount();
+    gui->Resize(1.25f);
+    check("after a resize");
+    EXPECT_GT(gui->logs[1]->LineCount(), lines);
+    gui->Resize(0.75f);
 }
 
 TEST_F(NimbelGUITest, WatchingDocksOneWidgetAndHidesTheRest) {
