@@ -42,7 +42,7 @@ TEST(DrawnFramesMemoryTest, ResidentMemoryLevelsOffOverAThousandGameFrames) {
     options.height = 240;
     options.contentRoot = TOLM_SOURCE_DIR "/content";
     engine::Application app(options);
-    app.FirstScene(GameBoot::FirstScene);
+    app.FirstScene([](engine::World& world) { GameBoot::FirstScene(world); });
     ASSERT_TRUE(app.Start()) << app.StartError();
 
     std::ostringstream samples;
