@@ -12,6 +12,13 @@
 //   4. physics catch-up: while a fixed step is due: PhysicsStep for all, then
 //      the systems simulate one step (transform sync, the physics step,
 //      contact messages); at most kMaxPhysicsSteps a frame
+//
+// Who is called: the per-frame and per-step callbacks (OnFirstFrame,
+// PhysicsStep, Update, LateFrame, OnImmediateGui) go to components that are
+// enabled on active objects. Contact messages (OnCollision*, OnTrigger*) go
+// to every component of an active object, a disabled one too: switching a
+// component off stops what it does each frame, not what it hears. Nothing
+// goes to the components of inactive objects.
 //   5. Update for all; routines resume; systems advance (tweens)
 //   6. LateFrame for all; systems advance (scene loads)
 //   7. systems render (skipped headless)

@@ -940,7 +940,7 @@ void PhysicsWorld::Deliver(Collider& own, Collider& other, bool trigger, int pha
     for (const Ref<Component>& ref : m_receivers) {
         if (!ownRef || !otherRef) return;  // a handler destroyed one side
         Component* c = ref.Get();
-        if (!c || !c->ActiveAndEnabled()) continue;
+        if (!c || !ComponentMessages::Listens(*c)) continue;
         collision.rigidBody = other.m_owner;
         if (trigger) {
             if (phase == kBegin) ComponentMessages::TriggerBegin(*c, other);
