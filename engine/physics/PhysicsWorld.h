@@ -167,6 +167,7 @@ private:
     void Rebuild(Collider& collider, RigidBody* owner, bool inShape);
     void SyncJoint(Joint& joint);
     void PushPose(RigidBody& body, const Matrix4x4& world, bool teleport);
+    void ApplyLocks(RigidBody& body);
     void WriteBack();
     void Restore(RigidBody& body);
     float DampingFor(float drag) const;

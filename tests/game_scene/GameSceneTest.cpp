@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/content/Resources.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -16,6 +17,8 @@
 #include "engine/core/World.h"
 #include "engine/input/InputEvent.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/services/EventFile.h"
@@ -260,6 +263,54 @@ TEST_F(GameSceneTest, AShotKillsAnEnemyInTheOpenButNotOneBehindAWall) {
         EXPECT_EQ(Game().CurrentLevel()->LastChunk()->exitDoor->neededKillCount, doorNeeds - (c.killed ? 1 : 0));
         Game().ReloadGame();
     }
+}
+
+// Shots run in the play plane. Enemies crowded together where a spawner
+// releases them and then shoved along z by a heavy body on the player's
+// layer (as the ragdoll shoves them) stay in the plane, so a shot aimed at
+// each of them, on screen, kills it.
+TEST_F(GameSceneTest, ShovedEnemiesStayInThePlayPlaneWhereShotsReachThem) {
+    Frames(2);
+    auto* tmpl = engine::Resources::Load<engine::SceneObject>("templates/Enemy");
+    ASSERT_NE(tmpl, nullptr);
+    engine::SceneObject& level = Game().CurrentLevel()->Host();
+    const engine::Vector3 shoulder = Player().upperArm->Position();
+    const engine::Vector3 at{shoulder.x + 2, shoulder.y + 2, PlayerController::kPlayPlaneZ};
+    std::vector<engine::Ref<EnemyController>> enemies;
+    for (int i = 0; i < 3; ++i) {
+        engine::SceneObject* enemy = engine::Spawn(*tmpl, &level, at);
+        ASSERT_NE(enemy, nullptr);
+        enemies.emplace_back(enemy->Get<EnemyController>());
+        enemies.back()->Init(&Player());
+    }
+    engine::SceneObject& shover = World().CreateObject("Shover", &level);
+    shover.Layer(engine::Layers::FromName("Player").value_or(0));
+    shover.GetTransform().Position({at.x, at.y, -0.6f});
+    shover.Add<engine::BoxCollider>()->size = {1.5f, 1.5f, 0.5f};
+    auto* body = shover.Add<engine::RigidBody>();
+    body->mass = 20;
+    body->useGravity = false;
+    for (int frame = 0; frame < 30; ++frame) {
+        body->Velocity({0, 0, 4});
+        Frames(1);
+    }
+    engine::Destroy(&shover);
+    Frames(1);
+
+    for (const engine::Ref<EnemyController>& enemy : enemies) {
+        ASSERT_TRUE(enemy);
+        EXPECT_FLOAT_EQ(enemy->HostTransform().Position().z, PlayerController::kPlayPlaneZ);
+    }
+    for (const engine::Ref<EnemyController>& enemy : enemies) {
+        if (!enemy) continue;  // a shot at another went through this one first
+        const engine::Vector3 screen = engine::Camera::Main()->WorldToScreen(enemy->HostTransform().Position());
+        ASSERT_GT(screen.y, 0);
+        ASSERT_LT(screen.y, 960);
+        Press({screen.x, screen.y});
+        EXPECT_TRUE(!enemy || enemy->state == EnemyState::Dead);
+        Seconds(0.15);  // the gun has cooled down
+    }
+    EXPECT_EQ(Game().killCount, 3);
 }
 
 // The shipped sequence as a player meets it: level 1 is one chunk with one
