@@ -18,6 +18,7 @@
 #include "engine/input/InputEvent.h"
 #include "engine/math/Vector.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -313,6 +314,65 @@ TEST_F(GameSceneTest, ShovedEnemiesStayInThePlayPlaneWhereShotsReachThem) {
     EXPECT_EQ(Game().killCount, 3);
 }
 
+// The main body's velocity at every physics step, as the player's own step
+// leaves it (clamped to the speed limit): made after the player, it is
+// stepped after it.
+class StepVelocityLog : public engine::Component {
+    TOLM_CLASS(StepVelocityLog, engine::Component)
+public:
+    engine::Ref<engine::RigidBody> body;
+    std::vector<engine::Vector3> seen;
+
+protected:
+    void PhysicsStep() override {
+        if (body) seen.push_back(body->Velocity());
+    }
+};
+
+// With the shipped tuning the first shot of a press pushes harder than the
+// later ones, speed limit and all: each shot fires straight down at the
+// ragdoll brought to rest, and the torso's velocity is read as the speed
+// clamp of the next physics step leaves it.
+TEST_F(GameSceneTest, TheFirstShotOfAPressLiftsHarderThanTheLaterOnes) {
+    Frames(2);
+    Press({270, 300});  // starts play
+    Seconds(1.5);       // back at rest on the ground
+    ASSERT_EQ(Game().gameState, GameState::Playing);
+    auto* log = World().CreateObject("StepVelocityLog").Add<StepVelocityLog>();
+    log->body = Player().mainBody;
+    std::vector<engine::RigidBody*> parts = Player().Host().GetAllInChildren<engine::RigidBody>();
+    // The upward speed the shot about to fire gives, from rest.
+    auto climbOfNextShot = [&] {
+        for (engine::RigidBody* part : parts) {
+            part->Velocity({});
+            part->AngularVelocity({});
+        }
+        At(engine::Time::FrameCount() + 1, InputEvent::Mouse(InputEventType::MouseMove, BelowPlayer()));
+        Frames(1);  // the shot fires in this frame's update, after its physics
+        EXPECT_GT(Player().shootCooldown, Player().shootInterval - 0.02f) << "no shot this frame";
+        const std::size_t before = log->seen.size();
+        while (log->seen.size() == before) Frames(1);
+        return log->seen[before].y;
+    };
+
+    Down(BelowPlayer());
+    const float first = climbOfNextShot();
+    std::vector<float> later;
+    for (int shot = 0; shot < 3; ++shot) {
+        while (Player().shootCooldown > engine::Time::DeltaTime() + 1e-4f) Frames(1);
+        later.push_back(climbOfNextShot());
+    }
+    Up(BelowPlayer());
+    Frames(1);
+
+    const engine::Vector2 limit = Player().maxSpeed;
+    EXPECT_LE(first, limit.y + 1e-3f);
+    for (float climb : later) {
+        EXPECT_GT(climb, 1);  // a later shot still lifts
+        EXPECT_GT(first, climb * 1.3f) << "first " << first << ", later " << climb;
+    }
+}
+
 // The shipped sequence as a player meets it: level 1 is one chunk with one
 // spawner; from there the chunks, the kills and the spawners never go down,
 // up to five chunks or more; after the twelfth level the tail loops.
@@ -350,5 +410,7 @@ TEST_F(GameSceneTest, TheShippedLevelsRiseInLengthKillsAndSpawners) {
     EXPECT_EQ(ids[11], "Level12");
     EXPECT_EQ(ids[12], "Level05");  // the loop's first level
 }
+
+TOLM_REFLECT(StepVelocityLog, "test.game_scene.StepVelocityLog") {}
 
 }  // namespace
