@@ -22,6 +22,8 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/services/EventFile.h"
 #include "engine/services/Haptics.h"
 #include "engine/ui/Button.h"
@@ -35,7 +37,10 @@
 #include "level/EnemySpawner.h"
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
+#include "player/FollowPlayerX.h"
 #include "player/PlayerController.h"
+#include "player/ScrollMaterial.h"
+#include "player/SetLossyScale.h"
 #include "tests/support/UiFixture.h"
 #include "tools/levels/LevelManager.h"
 #include "ui/UIManager.h"
@@ -370,6 +375,56 @@ TEST_F(GameSceneTest, TheFirstShotOfAPressLiftsHarderThanTheLaterOnes) {
     for (float climb : later) {
         EXPECT_GT(climb, 1);  // a later shot still lifts
         EXPECT_GT(first, climb * 1.3f) << "first " << first << ", later " << climb;
+    }
+}
+
+// The scene's followers at work in the shipped game: the player's shadow
+// keeps to the floor under the torso, the lamps at the shaft's edges scroll
+// their own copies of the lamp material, and the slots on the door leaves
+// keep their width while the leaves open.
+TEST_F(GameSceneTest, TheFollowersDressTheShippedScene) {
+    Frames(2);
+    std::vector<FollowPlayerX*> followers = World().FindAll<FollowPlayerX>();
+    std::vector<ScrollMaterial*> scrollers = World().FindAll<ScrollMaterial>();
+    std::vector<SetLossyScale*> scaled = World().FindAll<SetLossyScale>();
+    ASSERT_EQ(followers.size(), 1u);
+    ASSERT_EQ(scrollers.size(), 2u);  // the one chunk's two lamps
+    ASSERT_EQ(scaled.size(), 2u);     // the one door's two slots
+    engine::Transform& shadow = followers[0]->HostTransform();
+    ASSERT_EQ(followers[0]->target.Get(), &Player().mainBody->HostTransform());
+    const float floorY = shadow.Position().y;
+
+    // Fired down and to the left: the body climbs and drifts right.
+    Down({0, 40});
+    Seconds(1);
+    Up({0, 40});
+    Frames(1);
+    const engine::Vector3 torso = Player().mainBody->HostTransform().Position();
+    ASSERT_GT(torso.x, 0.3f);
+    EXPECT_FLOAT_EQ(shadow.Position().x, torso.x);
+    EXPECT_FLOAT_EQ(shadow.Position().y, floorY);
+
+    for (ScrollMaterial* scroll : scrollers) {
+        engine::Renderer& renderer = *scroll->Renderer();
+        ASSERT_TRUE(renderer.HasOwnMaterial());
+        const engine::Vector2 offset = renderer.DrawnMaterial()->TextureOffset(engine::Material::kBaseMap);
+        EXPECT_NEAR(offset.y, scroll->scrollSpeed.y * engine::Time::GameTime(), 0.05f);
+        EXPECT_LT(offset.y, -0.2f);
+        EXPECT_EQ(renderer.material->TextureOffset(engine::Material::kBaseMap), engine::Vector2());
+    }
+
+    Door& door = *Game().CurrentLevel()->LastChunk()->exitDoor;
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        if (open) {
+            door.Open(0);
+            Frames(2);
+        }
+        for (SetLossyScale* slot : scaled) {
+            const float leafWidth = slot->HostTransform().Parent()->WorldScale().x;
+            EXPECT_NEAR(leafWidth, open ? 1 : 5, 1e-4f);
+            EXPECT_NEAR(slot->HostTransform().WorldScale().x, slot->targetX, 1e-4f);
+        }
     }
 }
 
