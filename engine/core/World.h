@@ -12,6 +12,10 @@
 //   4. physics catch-up: while a fixed step is due: PhysicsStep for all, then
 //      the systems simulate one step (transform sync, the physics step,
 //      contact messages); at most kMaxPhysicsSteps a frame
+//   5. Update for all; routines resume; systems advance (tweens)
+//   6. LateFrame for all; systems advance (scene loads)
+//   7. systems render (skipped headless)
+//   8. deferred destructions take effect
 //
 // Who is called: the per-frame and per-step callbacks (OnFirstFrame,
 // PhysicsStep, Update, LateFrame, OnImmediateGui) go to components that are
@@ -19,10 +23,6 @@
 // to every component of an active object, a disabled one too: switching a
 // component off stops what it does each frame, not what it hears. Nothing
 // goes to the components of inactive objects.
-//   5. Update for all; routines resume; systems advance (tweens)
-//   6. LateFrame for all; systems advance (scene loads)
-//   7. systems render (skipped headless)
-//   8. deferred destructions take effect
 //
 // Locking: while the World iterates its lists or runs a callback, changes
 // are queued: components added then join the per-frame lists after the

@@ -660,9 +660,13 @@ void PhysicsWorld::ApplyLocks(RigidBody& b) {
     btRigidBody& body = *b.m_body;
     const AxisLock& p = b.lockPosition;
     const AxisLock& r = b.lockRotation;
-    body.setLinearFactor(btVector3(p.x ? 0 : 1, p.y ? 0 : 1, p.z ? 0 : 1));
-    body.setAngularFactor(btVector3(r.x ? 0 : 1, r.y ? 0 : 1, r.z ? 0 : 1));
-    if (b.m_appliedKinematic || (!p.Any() && !r.Any())) return;
+    const auto locks = static_cast<std::uint8_t>(p.x | p.y << 1 | p.z << 2 | r.x << 3 | r.y << 4 | r.z << 5);
+    if (locks != b.m_appliedLocks) {
+        b.m_appliedLocks = locks;
+        body.setLinearFactor(btVector3(p.x ? 0 : 1, p.y ? 0 : 1, p.z ? 0 : 1));
+        body.setAngularFactor(btVector3(r.x ? 0 : 1, r.y ? 0 : 1, r.z ? 0 : 1));
+    }
+    if (locks == 0 || b.m_appliedKinematic) return;
     body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
     body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
 }

@@ -47,8 +47,6 @@ struct AxisLock {
     bool x = false;
     bool y = false;
     bool z = false;
-
-    bool Any() const { return x || y || z; }
 };
 
 class RigidBody : public Component {
@@ -131,6 +129,7 @@ private:
     Vector3 m_scale{1, 1, 1};
     float m_appliedMass = 0, m_appliedDrag = -1, m_appliedAngularDrag = -1, m_appliedStep = 0;
     bool m_appliedGravity = true, m_appliedKinematic = false;
+    std::uint8_t m_appliedLocks = 0;  // the lock bits the Bullet body's factors hold
 
     Vector3 m_stepVelocity;  // at the start of the step in progress
     bool m_inWorld = false;
