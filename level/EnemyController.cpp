@@ -73,6 +73,13 @@ void EnemyController::Move() {
     engine::RigidBody* own = Body();
     if (!target || !target->mainBody || !own) return;
     engine::Vector3 from = HostTransform().Position();
+    // Shots run in the play plane, so an enemy off it could not be hit. The
+    // template's body is locked in z, so shoves do not move it off; one put
+    // elsewhere (or a body without the lock) is brought back here.
+    if (from.z != PlayerController::kPlayPlaneZ) {
+        from.z = PlayerController::kPlayPlaneZ;
+        own->Position(from);
+    }
     engine::Vector3 to = target->mainBody->HostTransform().Position();
     engine::Vector3 direction = PlanarDirection(from, to);
     // A speed set from code may be anything; the body only ever gets a

@@ -2,7 +2,9 @@
 // EnemyController: a flying humanoid that chases the player and hits it.
 //
 // Alive: every physics step it flies straight at the player's main body at
-// moveSpeed in the play plane, its up axis along the way. A collision with
+// moveSpeed in the play plane, its up axis along the way; a body found off
+// the plane is put back on it first, so that a shot (which runs in the
+// plane) aimed at a live enemy can always reach it. A collision with
 // the player (alive, no hit pending) raises OnAttack and, attackDelay
 // seconds of unscaled time later, hits the player along the line from the
 // enemy to the main body. Killed: optionally counted by the game controller,

@@ -113,8 +113,8 @@ void EnemySpawner::SpawnEnemy() {
     const EnemyController* tmpl = enemyTemplate.Get();
     if (!parent || !tmpl) return;
     engine::Vector3 at = HostTransform().Position();
-    EnemyController* enemy =
-            engine::Spawn(*tmpl, parent, engine::Vector3{at.x, at.y, 0.5f}, engine::Quaternion::identity);
+    EnemyController* enemy = engine::Spawn(*tmpl, parent, engine::Vector3{at.x, at.y, PlayerController::kPlayPlaneZ},
+                                           engine::Quaternion::identity);
     if (!enemy) return;
     enemy->Init(Player());
     lastSpawnTime = engine::Time::GameTime();

@@ -8,7 +8,10 @@
 // after firstSpawnDelay seconds of game time enemies come out, each gap
 // spawnDelayMultiplier times the last, down to minSpawnDelay. Spawning runs
 // only while the game is Playing and the component is enabled; every spawn
-// raises OnSpawn.
+// raises OnSpawn. The start does not look at the enabled flag (trigger
+// messages reach a disabled component): a spawner switched off by its chunk
+// still knocks its shutter off and smokes when the player reaches it, and
+// then never spawns.
 //
 // A spawner must have a parent (its chunk), which owns the enemies; one at
 // the root of a scene is refused where its content is loaded and spawns

@@ -17,8 +17,6 @@
 #include "ui/Utils.h"
 
 namespace {
-// The depth of the play plane: rays start there (enemies are spawned there too).
-constexpr float kPlayPlaneZ = 0.5f;
 // Speed (units/s) given to the main body along the killing hit at death.
 constexpr float kDeathPush = 100;
 // Seconds the health bar takes to reach a new value.

@@ -51,6 +51,10 @@ TOLM_ENUM(PlayerState)
 class PlayerController : public engine::Component {
     TOLM_CLASS(PlayerController, engine::Component)
 public:
+    // The depth (world z) of the play plane: shots start there, enemies are
+    // spawned and fly there.
+    static constexpr float kPlayPlaneZ = 0.5f;
+
     ControlMode controlMode = ControlMode::ShootAtPoint;
     // The on-screen joystick read in Joystick mode: while the pointer is
     // held the gun aims along its normalised input (a centred joystick, or

@@ -51,6 +51,10 @@ void ComponentMessages::Deliver(Component& c, const char* what, F&& f) {
     World::Current().Guard(c, what, std::forward<F>(f));
 }
 
+bool ComponentMessages::Listens(const Component& c) {
+    return (c.m_flags & Component::kCreated) && c.m_host && c.m_host->ActiveInHierarchy();
+}
+
 void ComponentMessages::CollisionBegin(Component& c, const Collision& collision) {
     Deliver(c, "OnCollisionBegin", [&] { c.OnCollisionBegin(collision); });
 }

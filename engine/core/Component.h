@@ -16,7 +16,10 @@
 //                   and before OnDestroy
 //   OnDestroy       once, when the destruction takes effect (only if
 //                   OnCreate ran)
-//   OnCollision* / OnTrigger*   from the physics world, after each step
+//   OnCollision* / OnTrigger*   from the physics world, after each step,
+//                   to every component of an active object, enabled or not
+//                   (a switched-off component still hears what touches it;
+//                   only its per-frame and per-step callbacks stop)
 //   OnQuit          once, when the application quits, before teardown
 //   OnImmediateGui  every drawn frame, for immediate-mode drawing
 //
@@ -121,6 +124,9 @@ private:
 // Delivers physics messages to a component (used by the physics world), with
 // the same exception guard as every other callback.
 struct ComponentMessages {
+    // Whether c hears physics messages now: its object is active in the
+    // hierarchy, whether or not c itself is enabled.
+    static bool Listens(const Component& c);
     static void CollisionBegin(Component& c, const Collision& collision);
     static void CollisionStay(Component& c, const Collision& collision);
     static void CollisionEnd(Component& c, const Collision& collision);

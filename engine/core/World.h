@@ -17,6 +17,13 @@
 //   7. systems render (skipped headless)
 //   8. deferred destructions take effect
 //
+// Who is called: the per-frame and per-step callbacks (OnFirstFrame,
+// PhysicsStep, Update, LateFrame, OnImmediateGui) go to components that are
+// enabled on active objects. Contact messages (OnCollision*, OnTrigger*) go
+// to every component of an active object, a disabled one too: switching a
+// component off stops what it does each frame, not what it hears. Nothing
+// goes to the components of inactive objects.
+//
 // Locking: while the World iterates its lists or runs a callback, changes
 // are queued: components added then join the per-frame lists after the
 // iteration, and DestroyNow falls back to Destroy (with a warning).

@@ -489,6 +489,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         body.setGravity(btVector3(0, 0, 0));
     }
     Teleport(body, ToBt(position, rotation));
+    ApplyLocks(b);
 
     b.m_tag = {&b, nullptr, static_cast<std::uint8_t>(b.Host().Layer()), false, false};
     m_world->addRigidBody(&body);
@@ -634,6 +635,7 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
         b.m_appliedStep = static_cast<float>(m_step);
         body.setDamping(DampingFor(b.drag), DampingFor(b.angularDrag));
     }
+    ApplyLocks(b);
     // An impulse far off the centre of a light body can spin it at thousands
     // of radians a second, which no joint holds; the cap keeps ragdolls whole.
     if (!b.m_appliedKinematic && b.maxAngularVelocity >= 0) {
@@ -650,6 +652,23 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
         return;
     }
     PushPose(b, world, !b.m_appliedKinematic);
+}
+
+// The solver's factors: 0 on a locked axis, so that nothing within the step
+// moves the body along it; what it already moves at there is dropped.
+void PhysicsWorld::ApplyLocks(RigidBody& b) {
+    btRigidBody& body = *b.m_body;
+    const AxisLock& p = b.lockPosition;
+    const AxisLock& r = b.lockRotation;
+    const auto locks = static_cast<std::uint8_t>(p.x | p.y << 1 | p.z << 2 | r.x << 3 | r.y << 4 | r.z << 5);
+    if (locks != b.m_appliedLocks) {
+        b.m_appliedLocks = locks;
+        body.setLinearFactor(btVector3(p.x ? 0 : 1, p.y ? 0 : 1, p.z ? 0 : 1));
+        body.setAngularFactor(btVector3(r.x ? 0 : 1, r.y ? 0 : 1, r.z ? 0 : 1));
+    }
+    if (locks == 0 || b.m_appliedKinematic) return;
+    body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+    body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
 }
 
 // A collider whose shape or layer changed: its body's shape is made again, or
@@ -940,7 +959,7 @@ void PhysicsWorld::Deliver(Collider& own, Collider& other, bool trigger, int pha
     for (const Ref<Component>& ref : m_receivers) {
         if (!ownRef || !otherRef) return;  // a handler destroyed one side
         Component* c = ref.Get();
-        if (!c || !c->ActiveAndEnabled()) continue;
+        if (!c || !ComponentMessages::Listens(*c)) continue;
         collision.rigidBody = other.m_owner;
         if (trigger) {
             if (phase == kBegin) ComponentMessages::TriggerBegin(*c, other);

@@ -15,7 +15,8 @@
 //   4. contacts, gathered from the step, are compared with the last step's
 //      and delivered: OnCollisionBegin / Stay / End and OnTriggerBegin /
 //      Stay / End go to the components of each collider's object and of its
-//      rigid body's object. Handlers may destroy or disable anything.
+//      rigid body's object, enabled or not (the object must be active).
+//      Handlers may destroy or disable anything.
 //
 // Queries see the poses of the last step, and objects added since; call
 // SyncTransforms() first to see what code moved since.
@@ -166,6 +167,7 @@ private:
     void Rebuild(Collider& collider, RigidBody* owner, bool inShape);
     void SyncJoint(Joint& joint);
     void PushPose(RigidBody& body, const Matrix4x4& world, bool teleport);
+    void ApplyLocks(RigidBody& body);
     void WriteBack();
     void Restore(RigidBody& body);
     float DampingFor(float drag) const;

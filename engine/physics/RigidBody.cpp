@@ -9,6 +9,12 @@ namespace engine {
 
 using namespace physics_detail;
 
+TOLM_REFLECT_RECORD(AxisLock, "engine.AxisLock") {
+    r.Field<&AxisLock::x>("x");
+    r.Field<&AxisLock::y>("y");
+    r.Field<&AxisLock::z>("z");
+}
+
 TOLM_REFLECT(RigidBody, "engine.RigidBody") {
     t.Field<&RigidBody::mass>("mass").Tag(MustBePositive());
     t.Field<&RigidBody::drag>("drag").Tag(MustBeNonNegative());
@@ -16,6 +22,8 @@ TOLM_REFLECT(RigidBody, "engine.RigidBody") {
     t.Field<&RigidBody::maxAngularVelocity>("maxAngularVelocity").Tag(MustBeNonNegative());
     t.Field<&RigidBody::useGravity>("useGravity");
     t.Field<&RigidBody::isKinematic>("isKinematic");
+    t.Field<&RigidBody::lockPosition>("lockPosition");
+    t.Field<&RigidBody::lockRotation>("lockRotation");
 }
 
 RigidBody::RigidBody() = default;

@@ -39,6 +39,16 @@ class PhysicsWorld;
 class Collider;
 class Joint;
 
+// A choice of world axes, for the axes a body may not move along or turn
+// about (RigidBody::lockPosition, lockRotation).
+struct AxisLock {
+    TOLM_RECORD(AxisLock)
+
+    bool x = false;
+    bool y = false;
+    bool z = false;
+};
+
 class RigidBody : public Component {
     TOLM_CLASS(RigidBody, Component)
 public:
@@ -50,6 +60,14 @@ public:
     float maxAngularVelocity = 7;
     bool useGravity = true;
     bool isKinematic = false;
+    // World axes a dynamic body does not move along (lockPosition) or turn
+    // about (lockRotation): gravity, forces, contacts and joints leave them
+    // alone, and before every step its velocity along them is set to zero
+    // (a velocity code set included). A teleport (Position, Rotation) still
+    // puts the body anywhere. A body held in a plane this way pushes what it
+    // meets out of the plane instead of being pushed.
+    AxisLock lockPosition;
+    AxisLock lockRotation;
 
     RigidBody();
     ~RigidBody() override;
@@ -111,6 +129,7 @@ private:
     Vector3 m_scale{1, 1, 1};
     float m_appliedMass = 0, m_appliedDrag = -1, m_appliedAngularDrag = -1, m_appliedStep = 0;
     bool m_appliedGravity = true, m_appliedKinematic = false;
+    std::uint8_t m_appliedLocks = 0;  // the lock bits the Bullet body's factors hold
 
     Vector3 m_stepVelocity;  // at the start of the step in progress
     bool m_inWorld = false;

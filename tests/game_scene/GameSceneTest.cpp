@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/content/Resources.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -22,8 +23,13 @@
 #include "engine/core/World.h"
 #include "engine/input/InputEvent.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/services/EventFile.h"
 #include "engine/services/Haptics.h"
 #include "engine/ui/Button.h"
@@ -42,7 +48,10 @@
 #include "level/EnemySpawner.h"
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
+#include "player/FollowPlayerX.h"
 #include "player/PlayerController.h"
+#include "player/ScrollMaterial.h"
+#include "player/SetLossyScale.h"
 #include "tests/support/UiFixture.h"
 #include "tools/console/Agents.h"
 #include "tools/console/Command.h"
@@ -395,6 +404,163 @@ TEST_F(GameSceneTest, AShotKillsAnEnemyInTheOpenButNotOneBehindAWall) {
     }
 }
 
+// Shots run in the play plane. Enemies crowded together where a spawner
+// releases them and then shoved along z by a heavy body on the player's
+// layer (as the ragdoll shoves them) stay in the plane, so a shot aimed at
+// each of them, on screen, kills it.
+TEST_F(GameSceneTest, ShovedEnemiesStayInThePlayPlaneWhereShotsReachThem) {
+    Frames(2);
+    auto* tmpl = engine::Resources::Load<engine::SceneObject>("templates/Enemy");
+    ASSERT_NE(tmpl, nullptr);
+    engine::SceneObject& level = Game().CurrentLevel()->Host();
+    const engine::Vector3 shoulder = Player().upperArm->Position();
+    const engine::Vector3 at{shoulder.x + 2, shoulder.y + 2, PlayerController::kPlayPlaneZ};
+    std::vector<engine::Ref<EnemyController>> enemies;
+    for (int i = 0; i < 3; ++i) {
+        engine::SceneObject* enemy = engine::Spawn(*tmpl, &level, at);
+        ASSERT_NE(enemy, nullptr);
+        enemies.emplace_back(enemy->Get<EnemyController>());
+        enemies.back()->Init(&Player());
+    }
+    engine::SceneObject& shover = World().CreateObject("Shover", &level);
+    shover.Layer(engine::Layers::FromName("Player").value_or(0));
+    shover.GetTransform().Position({at.x, at.y, -0.6f});
+    shover.Add<engine::BoxCollider>()->size = {1.5f, 1.5f, 0.5f};
+    auto* body = shover.Add<engine::RigidBody>();
+    body->mass = 20;
+    body->useGravity = false;
+    for (int frame = 0; frame < 30; ++frame) {
+        body->Velocity({0, 0, 4});
+        Frames(1);
+    }
+    engine::Destroy(&shover);
+    Frames(1);
+
+    for (const engine::Ref<EnemyController>& enemy : enemies) {
+        ASSERT_TRUE(enemy);
+        EXPECT_FLOAT_EQ(enemy->HostTransform().Position().z, PlayerController::kPlayPlaneZ);
+    }
+    for (const engine::Ref<EnemyController>& enemy : enemies) {
+        if (!enemy) continue;  // a shot at another went through this one first
+        const engine::Vector3 screen = engine::Camera::Main()->WorldToScreen(enemy->HostTransform().Position());
+        ASSERT_GT(screen.y, 0);
+        ASSERT_LT(screen.y, 960);
+        Press({screen.x, screen.y});
+        EXPECT_TRUE(!enemy || enemy->state == EnemyState::Dead);
+        Seconds(0.15);  // the gun has cooled down
+    }
+    EXPECT_EQ(Game().killCount, 3);
+}
+
+// The main body's velocity at every physics step, as the player's own step
+// leaves it (clamped to the speed limit): made after the player, it is
+// stepped after it.
+class StepVelocityLog : public engine::Component {
+    TOLM_CLASS(StepVelocityLog, engine::Component)
+public:
+    engine::Ref<engine::RigidBody> body;
+    std::vector<engine::Vector3> seen;
+
+protected:
+    void PhysicsStep() override {
+        if (body) seen.push_back(body->Velocity());
+    }
+};
+
+// With the shipped tuning the first shot of a press pushes harder than the
+// later ones, speed limit and all: each shot fires straight down at the
+// ragdoll brought to rest, and the torso's velocity is read as the speed
+// clamp of the next physics step leaves it.
+TEST_F(GameSceneTest, TheFirstShotOfAPressLiftsHarderThanTheLaterOnes) {
+    Frames(2);
+    Press({270, 300});  // starts play
+    Seconds(1.5);       // back at rest on the ground
+    ASSERT_EQ(Game().gameState, GameState::Playing);
+    auto* log = World().CreateObject("StepVelocityLog").Add<StepVelocityLog>();
+    log->body = Player().mainBody;
+    std::vector<engine::RigidBody*> parts = Player().Host().GetAllInChildren<engine::RigidBody>();
+    // The upward speed the shot about to fire gives, from rest.
+    auto climbOfNextShot = [&] {
+        for (engine::RigidBody* part : parts) {
+            part->Velocity({});
+            part->AngularVelocity({});
+        }
+        At(engine::Time::FrameCount() + 1, InputEvent::Mouse(InputEventType::MouseMove, BelowPlayer()));
+        Frames(1);  // the shot fires in this frame's update, after its physics
+        EXPECT_GT(Player().shootCooldown, Player().shootInterval - 0.02f) << "no shot this frame";
+        const std::size_t before = log->seen.size();
+        while (log->seen.size() == before) Frames(1);
+        return log->seen[before].y;
+    };
+
+    Down(BelowPlayer());
+    const float first = climbOfNextShot();
+    std::vector<float> later;
+    for (int shot = 0; shot < 3; ++shot) {
+        while (Player().shootCooldown > engine::Time::DeltaTime() + 1e-4f) Frames(1);
+        later.push_back(climbOfNextShot());
+    }
+    Up(BelowPlayer());
+    Frames(1);
+
+    const engine::Vector2 limit = Player().maxSpeed;
+    EXPECT_LE(first, limit.y + 1e-3f);
+    for (float climb : later) {
+        EXPECT_GT(climb, 1);  // a later shot still lifts
+        EXPECT_GT(first, climb * 1.3f) << "first " << first << ", later " << climb;
+    }
+}
+
+// The scene's followers at work in the shipped game: the player's shadow
+// keeps to the floor under the torso, the lamps at the shaft's edges scroll
+// their own copies of the lamp material, and the slots on the door leaves
+// keep their width while the leaves open.
+TEST_F(GameSceneTest, TheFollowersDressTheShippedScene) {
+    Frames(2);
+    std::vector<FollowPlayerX*> followers = World().FindAll<FollowPlayerX>();
+    std::vector<ScrollMaterial*> scrollers = World().FindAll<ScrollMaterial>();
+    std::vector<SetLossyScale*> scaled = World().FindAll<SetLossyScale>();
+    ASSERT_EQ(followers.size(), 1u);
+    ASSERT_EQ(scrollers.size(), 2u);  // the one chunk's two lamps
+    ASSERT_EQ(scaled.size(), 2u);     // the one door's two slots
+    engine::Transform& shadow = followers[0]->HostTransform();
+    ASSERT_EQ(followers[0]->target.Get(), &Player().mainBody->HostTransform());
+    const float floorY = shadow.Position().y;
+
+    // Fired down and to the left: the body climbs and drifts right.
+    Down({0, 40});
+    Seconds(1);
+    Up({0, 40});
+    Frames(1);
+    const engine::Vector3 torso = Player().mainBody->HostTransform().Position();
+    ASSERT_GT(torso.x, 0.3f);
+    EXPECT_FLOAT_EQ(shadow.Position().x, torso.x);
+    EXPECT_FLOAT_EQ(shadow.Position().y, floorY);
+
+    for (ScrollMaterial* scroll : scrollers) {
+        engine::Renderer& renderer = *scroll->Renderer();
+        ASSERT_TRUE(renderer.HasOwnMaterial());
+        const engine::Vector2 offset = renderer.DrawnMaterial()->TextureOffset(engine::Material::kBaseMap);
+        EXPECT_NEAR(offset.y, scroll->scrollSpeed.y * engine::Time::GameTime(), 0.05f);
+        EXPECT_LT(offset.y, -0.2f);
+        EXPECT_EQ(renderer.material->TextureOffset(engine::Material::kBaseMap), engine::Vector2());
+    }
+
+    Door& door = *Game().CurrentLevel()->LastChunk()->exitDoor;
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        if (open) {
+            door.Open(0);
+            Frames(2);
+        }
+        for (SetLossyScale* slot : scaled) {
+            const float leafWidth = slot->HostTransform().Parent()->WorldScale().x;
+            EXPECT_NEAR(leafWidth, open ? 1 : 5, 1e-4f);
+            EXPECT_NEAR(slot->HostTransform().WorldScale().x, slot->targetX, 1e-4f);
+        }
+    }
+}
+
 // The shipped sequence as a player meets it: level 1 is one chunk with one
 // spawner; from there the chunks, the kills and the spawners never go down,
 // up to five chunks or more; after the twelfth level the tail loops.
@@ -590,5 +756,7 @@ TEST_F(GameSceneTest, TheConsolesTogglesSlideAndAConvertedWritePulses) {
     EXPECT_FLOAT_EQ(World().FindFirst<UAHand>()->size, 5.0f);
     EXPECT_FALSE(size->Host().Get<SizeAnimation>()->IsPlaying());
 }
+
+TOLM_REFLECT(StepVelocityLog, "test.game_scene.StepVelocityLog") {}
 
 }  // namespace

@@ -37,6 +37,8 @@ TEST_F(LevelTest, AnEnemyFliesStraightAtThePlayersBodyInThePlaneFacingIt) {
         EXPECT_NEAR(v.x, -0.6f * speed, 1e-3f);
         EXPECT_NEAR(v.y, -0.8f * speed, 1e-3f);
         EXPECT_EQ(v.z, 0);
+        // Spawned off the play plane (z = 2), it was put back on it.
+        EXPECT_FLOAT_EQ(enemy->HostTransform().Position().z, PlayerController::kPlayPlaneZ);
         engine::Vector3 up = enemy->HostTransform().Up();
         EXPECT_NEAR(up.x, -0.6f, 1e-3f);
         EXPECT_NEAR(up.y, -0.8f, 1e-3f);
@@ -48,6 +50,10 @@ TEST_F(LevelTest, AnEnemyOnTopOfThePlayerOrWithAZeroOrNonFiniteSpeedGetsAFiniteV
     EnemyController& tmpl = EnemyTemplate();
     EnemyController* still = engine::Spawn(tmpl, nullptr, engine::Vector3{0, 0, 3});  // same x, y
     still->Init(&player);
+    // Brought into the plane it sits inside the player's body: on a layer
+    // that does not touch the player's, so that no contact pushes it.
+    still->Host().Layer(9);
+    engine::PhysicsWorld::Of(World()).LayersCollide(0, 9, false);
     EnemyController* odd = engine::Spawn(tmpl, nullptr, engine::Vector3{5, 0, 0.5f});
     odd->Init(&player);
     odd->moveSpeed = std::nanf("");

@@ -168,6 +168,46 @@ TEST_F(SpawnerTest, StartingKnocksTheShutterOffWithSmokeAndRunsTheAuthoredCalls)
     EXPECT_GT(body->Velocity().y, 0);
 }
 
+TEST_F(SpawnerTest, ASwitchedOffSpawnerStillKnocksItsShutterOffWhenThePlayerComesButNeverSpawns) {
+    engine::SceneObject& shutter = Make("Shutter", chunk);
+    auto* slam = shutter.Add<PellkinTools::TweenAnimations::LocalMoveYTween>();
+    slam->endY = 1;
+    slam->duration = 0.1f;
+    slam->loops = -1;
+    auto* smokeFX = Make("Smoke", chunk).Add<engine::ParticleEffect>();
+    smokeFX->playOnStart = false;
+    EnemySpawner& spawner = Spawner(chunk, {0, 6, 0.5f}, [&](EnemySpawner& s) {
+        s.enemyTemplate = tmpl;
+        s.slammingShutterAnim = slam;
+        s.smokeFX = smokeFX;
+        s.firstSpawnDelay = 0.5f;
+        s.spawnDelay = 0.1f;
+    });
+    int calls = 0;
+    (void)spawner.onStartSpawning.Listeners().Add([&] { ++calls; });
+    // Switched off (as its chunk does when the door opens) before the
+    // player gets there.
+    spawner.Enabled(false);
+    Seconds(0.5);
+    EXPECT_FALSE(spawner.Spawning());
+
+    MovePlayer(*player, {0, 6, 0.5f});
+    Frames(3);
+    EXPECT_TRUE(spawner.Spawning());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(smokeFX->Playing());
+    EXPECT_FALSE(slam->activeTween.IsActive());
+    auto* body = shutter.Get<engine::RigidBody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->isKinematic);
+    EXPECT_GT(body->Velocity().y, 0);
+
+    // Staying inside starts nothing again, and nothing comes out.
+    Seconds(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(chunk->GetAllInChildren<EnemyController>().empty());
+}
+
 TEST_F(SpawnerTest, AChunkStopsAllItsSpawnersAfterTwentySpawnsInTotal) {
     Door* door = MakeDoor(10, {0, 20, 0.5f}, chunk).door;
     EnemySpawner& a = SpawnerAtPlayer(0.1f, 0.05f, 0.05f);

@@ -100,6 +100,60 @@ TEST_F(BodyTest, AVelocityChangeAtAPointOffTheCentreGivesLinearAndAngularVelocit
     EXPECT_NEAR(body.AngularVelocity().z, 0, 1e-5f);
 }
 
+// A body held in the plane z = 0 (and against tilting out of it), hit off
+// its centre by a heavier one coming along z: free, it is knocked out of
+// the plane and tumbles; locked, it stays in the plane, keeps moving along
+// it, turns about z at most, and stops the heavier one instead.
+TEST_F(BodyTest, ALockedBodyMovesAndTurnsOnlyAlongItsFreeAxes) {
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "free");
+        RebuildWorld();
+        Physics().Apply(PhysicsSettings());
+        Physics().Gravity({0, 0, 0});
+        RigidBody& held = DynamicBox("Held", {0, 0, 0});
+        held.lockPosition.z = locked;
+        held.lockRotation.x = locked;
+        held.lockRotation.y = locked;
+        held.Velocity({0.5f, 0, 0});
+        RigidBody& shover = DynamicBox("Shover", {0.4f, 0.4f, -2});
+        shover.mass = 10;
+        shover.Velocity({0, 0, 3});
+        Steps(50);
+        const Vector3 p = held.Position();
+        EXPECT_GT(p.x, 0.1f);  // on its way along the plane either way
+        if (locked) {
+            EXPECT_EQ(p.z, 0);
+            EXPECT_EQ(held.Velocity().z, 0);
+            EXPECT_EQ(held.AngularVelocity().x, 0);
+            EXPECT_EQ(held.AngularVelocity().y, 0);
+            EXPECT_NEAR((held.Rotation() * Vector3(0, 0, 1)).z, 1, 1e-5f);
+            EXPECT_LT(shover.Velocity().z, 0.5f);
+        } else {
+            EXPECT_GT(p.z, 0.5f);
+            EXPECT_LT((held.Rotation() * Vector3(0, 0, 1)).z, 0.999f);
+        }
+    }
+}
+
+TEST_F(BodyTest, ALockedAxisStaysStillUnderGravityAndAVelocityCodeSets) {
+    RigidBody& box = DynamicBox("Box", {0, 5, 0});
+    box.lockPosition.y = true;
+    box.Velocity({1, 4, 2});
+    Steps(50);
+    EXPECT_EQ(box.Position().y, 5);  // no fall, and the 4 up was dropped
+    EXPECT_NEAR(box.Position().x, 1, 1e-3f);
+    EXPECT_NEAR(box.Position().z, 2, 1e-3f);
+    // Unlocked, it falls again.
+    box.lockPosition.y = false;
+    Steps(10);
+    EXPECT_LT(box.Position().y, 4.9f);
+    // A teleport still puts it anywhere.
+    box.lockPosition.y = true;
+    box.Position({0, 8, 0});
+    Steps(5);
+    EXPECT_EQ(box.Position().y, 8);
+}
+
 TEST_F(BodyTest, CollidersOnDescendantsWithoutBodiesFormTheBodysShape) {
     Floor();
     SceneObject& parent = Make("Parent");

@@ -89,6 +89,52 @@ TEST_F(MessagesTest, HandlersMayDestroyOrDisableWhatTheyTouch) {
     }
 }
 
+// A message log that also counts its per-step and per-frame callbacks.
+class SteppedLog : public MessageLog {
+    TOLM_CLASS(SteppedLog, MessageLog)
+public:
+    int physicsSteps = 0, updates = 0;
+
+protected:
+    void PhysicsStep() override { ++physicsSteps; }
+    void Update() override { ++updates; }
+};
+
+TEST_F(MessagesTest, ADisabledComponentStillHearsTriggersAndCollisionsButIsNotStepped) {
+    Floor();
+    SceneObject& trigger = Box("Trigger", {0, 2, 0}, {2, 1, 2});
+    trigger.Get<Collider>()->isTrigger = true;
+    auto* triggerLog = trigger.Add<SteppedLog>();
+    RigidBody& box = DynamicBox("Box", {0, 4, 0});
+    auto* boxLog = box.Host().Add<SteppedLog>();
+    triggerLog->Enabled(false);
+    boxLog->Enabled(false);
+
+    Steps(120);  // falls through the trigger onto the floor
+
+    EXPECT_EQ(triggerLog->Count("TriggerBegin:Box"), 1);
+    EXPECT_GT(triggerLog->Count("TriggerStay:Box"), 0);
+    EXPECT_EQ(triggerLog->Count("TriggerEnd:Box"), 1);
+    EXPECT_EQ(boxLog->Count("TriggerBegin:Trigger"), 1);
+    EXPECT_EQ(boxLog->Count("TriggerEnd:Trigger"), 1);
+    EXPECT_EQ(boxLog->Count("CollisionBegin:Floor"), 1);
+    EXPECT_GT(boxLog->Count("CollisionStay:Floor"), 0);
+    for (const SteppedLog* log : {triggerLog, boxLog}) {
+        EXPECT_EQ(log->physicsSteps, 0);
+        EXPECT_EQ(log->updates, 0);
+    }
+
+    // Enabled again, it is stepped as well; lifted off, the end is heard.
+    boxLog->Enabled(true);
+    Steps(2);
+    EXPECT_GT(boxLog->physicsSteps, 0);
+    EXPECT_GT(boxLog->updates, 0);
+    boxLog->Enabled(false);
+    box.Position({0, 6, 0});
+    Steps(2);
+    EXPECT_EQ(boxLog->Count("CollisionEnd:Floor"), 1);
+}
+
 // An engine component's subclass may handle the messages its base ignores.
 class ListeningBox : public BoxCollider {
     TOLM_CLASS(ListeningBox, BoxCollider)
@@ -113,6 +159,7 @@ TEST_F(MessagesTest, ASubclassOfAnEngineColliderGetsMessages) {
 
 }  // namespace
 
+TOLM_REFLECT(SteppedLog, "test.physics.SteppedLog") {}
 TOLM_REFLECT(ListeningBox, "test.physics.ListeningBox") {}
 
 }  // namespace physics_test
