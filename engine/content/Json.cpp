@@ -7,10 +7,39 @@ namespace {
 
 std::string NestingMessage(int maxDepth) { return "nesting deeper than " + std::to_string(maxDepth) + " levels"; }
 
-// Learns where and why a text is not JSON. nlohmann's exception text quotes
-// the token the parser stopped at ("last read: '...'"), which may be part of
-// a secret; the parser hands that exact token here, so it can be cut out.
+// Whether any point of the text lies inside more than `maxDepth` arrays and
+// objects. One pass, no parse: brackets count outside strings only, and a
+// backslash in a string hides the character after it. Exact for JSON; for
+// text that is not JSON the parse fails anyway.
+bool NestsDeeperThan(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// Learns where and why a text is not JSON, or that it nests too deep before
+// that. nlohmann's exception text quotes the token the parser stopped at
+// ("last read: '...'"), which may be part of a secret; the parser hands that
+// exact token here, so it can be cut out.
 struct SyntaxProbe {
+    int maxDepth = 0;
+    int depth = 0;
+    bool tooDeep = false;   // stopped on opening level maxDepth + 1
     std::size_t chars = 0;  // characters read, the one it stopped at included
     std::string token;
     int id = 0;
@@ -23,11 +52,19 @@ struct SyntaxProbe {
     bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
     bool string(Json::string_t&) { return true; }
     bool binary(Json::binary_t&) { return true; }
-    bool start_object(std::size_t) { return true; }
+    bool start_object(std::size_t) { return Open(); }
     bool key(Json::string_t&) { return true; }
-    bool end_object() { return true; }
-    bool start_array(std::size_t) { return true; }
-    bool end_array() { return true; }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(); }
+    bool end_array() { return Close(); }
+    bool Open() {
+        tooDeep = ++depth > maxDepth;
+        return !tooDeep;
+    }
+    bool Close() {
+        --depth;
+        return true;
+    }
     bool parse_error(std::size_t position, const std::string& lastToken, const Json::exception& e) {
         chars = position;
         token = lastToken;
@@ -77,12 +114,15 @@ TextPlace PlaceInText(std::string_view text, std::size_t offset) {
     return place;
 }
 
-// The message for a text that failed to parse: parses it again, so for
+// The message for a text that failed to parse or nests deeper than
+// `maxDepth`, whichever the parser meets first: parses it again, so for
 // failures only.
-std::string JsonSyntaxError(std::string_view text) {
+std::string JsonError(std::string_view text, int maxDepth) {
     SyntaxProbe probe;
+    probe.maxDepth = maxDepth;
     if (Json::sax_parse(text.begin(), text.end(), &probe, Json::input_format_t::json, true, false))
         return "not valid JSON";  // not reached: the text failed to parse before
+    if (probe.tooDeep) return NestingMessage(maxDepth);
     // The parser counts the character it stopped at; at the end of the text
     // that is one past the last.
     const TextPlace at = PlaceInText(text, probe.chars > 0 ? probe.chars - 1 : 0);
@@ -94,24 +134,19 @@ std::string JsonSyntaxError(std::string_view text) {
 }  // namespace
 
 std::optional<Json> ParseJson(std::string_view text, const std::string& file, ContentErrors& errors, int maxDepth) {
-    bool tooDeep = false;
-    auto limit = [&](int depth, Json::parse_event_t, Json&) {
-        if (depth > maxDepth) tooDeep = true;
-        return !tooDeep;
-    };
-    try {
-        Json doc = Json::parse(text.begin(), text.end(), limit, true, false);
-        if (tooDeep) {
-            errors.push_back({file, "", NestingMessage(maxDepth)});
-            return std::nullopt;
+    // The depth is checked before the parse, not by a parser callback: with a
+    // callback nlohmann rescans a container's members each time one of them
+    // closes, which makes wide documents quadratic.
+    if (!NestsDeeperThan(text, maxDepth)) {
+        try {
+            return Json::parse(text.begin(), text.end(), nullptr, true, false);
+        } catch (const Json::exception&) {
+            // Syntax errors, and numbers too large for a double (out_of_range).
+            // The exception's own text quotes the file's content: it is not used.
         }
-        return doc;
-    } catch (const Json::exception&) {
-        // Syntax errors, and numbers too large for a double (out_of_range).
-        // The exception's own text quotes the file's content: it is not used.
-        errors.push_back({file, "", tooDeep ? NestingMessage(maxDepth) : JsonSyntaxError(text)});
-        return std::nullopt;
     }
+    errors.push_back({file, "", JsonError(text, maxDepth)});
+    return std::nullopt;
 }
 
 std::string JsonPointer(const std::string& base, std::string_view member) {

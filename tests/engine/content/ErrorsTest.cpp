@@ -359,6 +359,49 @@ TEST(ParseJsonTest, ASyntaxErrorNamesLineAndColumnAndQuotesNothing) {
     }
 }
 
+// The bound counts arrays and objects, not brackets inside strings, and
+// whichever the parser meets first, a syntax error or the bound, is reported.
+TEST(ParseJsonTest, NestingIsBoundedByLevelsOfArraysAndObjects) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;  // empty when the text parses
+    };
+    const std::string tooDeep = "keys.json: /: nesting deeper than 4 levels";
+    const Case cases[] = {
+            {"as deep as the bound", R"({"a": [[[1]]]})", ""},
+            {"one level deeper", R"({"a": [[[[]]]]})", tooDeep},
+            {"brackets in strings", R"({"a": ["[[[[", "\"{{{{", "\\", [[1]]]})", ""},
+            {"a bracket after an escaped backslash", R"(["\\", [[[[]]]]])", tooDeep},
+            {"a syntax error before the bound", "[[[x[[[[[[]]]]]]]]]",
+             "keys.json: /: not valid JSON at line 1, column 4: syntax error while parsing value - invalid literal"},
+            {"the bound before a syntax error", "[[[[[[x]]]]]]", tooDeep},
+    };
+    for (const Case& c : cases) {
+        ContentErrors errors;
+        const bool parsed = ParseJson(c.text, "keys.json", errors, 4).has_value();
+        EXPECT_EQ(parsed, c.message.empty()) << c.what;
+        if (!c.message.empty()) {
+            ASSERT_EQ(errors.size(), 1u) << c.what;
+            EXPECT_EQ(errors[0].Text(), c.message) << c.what;
+        }
+    }
+}
+
+// A wide, shallow document (a long recording, a template with many
+// children) loads whole.
+TEST(ParseJsonTest, AWideDocumentLoads) {
+    constexpr int kMembers = 200000;
+    std::string text = "[";
+    for (int i = 0; i < kMembers; ++i) text += std::string(i ? "," : "") + R"({"frame": )" + std::to_string(i) + "}";
+    text += "]";
+    ContentErrors errors;
+    std::optional<Json> doc = ParseJson(text, "wide.json", errors);
+    ASSERT_TRUE(doc) << (errors.empty() ? "" : errors[0].Text());
+    ASSERT_EQ(doc->size(), std::size_t{kMembers});
+    EXPECT_EQ(doc->back().at("frame"), kMembers - 1);
+}
+
 // Every problem in a file is reported, not only the first.
 TEST_F(ContentTest, ReportsEveryProblemOfAFile) {
     ContentLoader::Built built = ContentLoader::Build(ContentLoader::Parse(R"({"kind": "template", "root": {
