@@ -3,9 +3,12 @@
 //                             template from its JSON file (reported in ms)
 //   content.template_respawn  spawning the same template once it is loaded
 //                             and cached, as a share of the above
+//   content.parse_scaling     parsing a 16 MB input timeline against parsing
+//                             a 1 MB one 16 times: 1 when loading is linear
 // and, without a figure, the save serializer writing and reading back a
 // component with a field of every kind (records and lists included).
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "engine/content/JsonSerializer.h"
 #include "engine/content/Resources.h"
 #include "engine/core/World.h"
+#include "engine/input/Timeline.h"
 
 namespace content_bench {
 
@@ -150,6 +154,46 @@ void BM_TemplateRespawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TemplateRespawn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// An input timeline of at least `megabytes` MB of text: mouse moves, one a
+// frame, the widest flat list a recorded run holds. Doubles the events until
+// the text is long enough.
+std::string TimelineJson(int megabytes) {
+    const std::size_t size = static_cast<std::size_t>(megabytes) << 20;
+    Timeline timeline;
+    std::string text;
+    while (text.size() < size) {
+        const std::size_t target = std::max<std::size_t>(1024, 2 * timeline.events.size());
+        for (std::size_t i = timeline.events.size(); i < target; ++i) {
+            Vector2 at{static_cast<float>(i % 540), static_cast<float>(i % 960)};
+            timeline.events.push_back(
+                    {static_cast<std::int64_t>(i) + 1, InputEvent::Mouse(InputEventType::MouseMove, at)});
+        }
+        text = timeline.ToJson();
+    }
+    return text;
+}
+
+// Parses `text` `times` times per iteration, checking the events came through.
+void ParseTimelines(benchmark::State& state, const std::string& text, int times) {
+    for (auto _ : state) {
+        for (int i = 0; i < times; ++i) {
+            std::string error;
+            std::optional<Timeline> timeline = Timeline::Parse(text, "bench.json", &error);
+            if (!timeline || timeline->events.empty()) {
+                state.SkipWithError(("the timeline did not parse: " + error).c_str());
+                return;
+            }
+            benchmark::DoNotOptimize(timeline);
+        }
+    }
+}
+
+void BM_ParseTimeline16MB(benchmark::State& state) { ParseTimelines(state, TimelineJson(16), 1); }
+BENCHMARK(BM_ParseTimeline16MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ParseTimeline1MBTimes16(benchmark::State& state) { ParseTimelines(state, TimelineJson(1), 16); }
+BENCHMARK(BM_ParseTimeline1MBTimes16)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SaveToJson(benchmark::State& state) {
     World world;
