@@ -1,7 +1,6 @@
 #include "apps/tolm/BalanceCommand.h"
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -10,6 +9,8 @@
 #include "apps/tolm/BalanceChart.h"
 #include "apps/tolm/BalanceReport.h"
 #include "apps/tolm/ProcessPool.h"
+#include "engine/render/Bitmap.h"
+#include "engine/storage/Files.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ std::vector<int> ParseLevels(const std::string& text, std::string& error) {
     }
     if (levels.empty()) error = "no levels given";
     return levels;
-}
-
-bool WriteText(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) std::fprintf(stderr, "tolm balance: cannot write %s\n", file.c_str());
-    return static_cast<bool>(out);
 }
 
 class Progress {
@@ -169,15 +162,28 @@ int BalanceCommand::Run(const fs::path& contentRoot) {
         rows.push_back(balance::Summarise(level, runs));
         chart.push_back({level, rows.back().winRate.value_or(0), rows.back().medianWin});
     }
-    bool written = WriteText(out / "balance.md", balance::MarkdownReport(rows, m_runs, m_seconds));
-    written = WriteText(out / "balance.json", balance::JsonReport(rows, runs, m_runs, m_seconds)) && written;
-    std::string pngError;
-    if (!engine::WritePng(out / "balance.png", balance::DrawBalanceChart(chart), true, &pngError)) {
-        std::fprintf(stderr, "tolm balance: cannot write %s: %s\n", (out / "balance.png").c_str(), pngError.c_str());
-        written = false;
-    }
+    // Each file replaces the last run's atomically; only those written are
+    // reported as written.
+    std::vector<std::string> written;
+    auto write = [&](const char* name, bool ok, const std::string& why) {
+        if (ok)
+            written.push_back(name);
+        else
+            std::fprintf(stderr, "tolm balance: %s\n", why.c_str());
+    };
+    std::string why;
+    write("balance.md",
+          engine::Files::WriteTextAtomic(out / "balance.md", balance::MarkdownReport(rows, m_runs, m_seconds), &why),
+          why);
+    write("balance.json",
+          engine::Files::WriteTextAtomic(out / "balance.json", balance::JsonReport(rows, runs, m_runs, m_seconds),
+                                         &why),
+          why);
+    write("balance.png", engine::WritePng(out / "balance.png", balance::DrawBalanceChart(chart), true, &why), why);
     if (failures > 0) std::fprintf(stderr, "tolm balance: %d of %zu runs failed\n", failures, runs.size());
-    std::printf("tolm balance: %zu runs of %zu levels; wrote %s/balance.{md,json,png}\n", runs.size(), levels.size(),
-                out.c_str());
-    return failures == 0 && written ? 0 : 1;
+    std::printf("tolm balance: %zu runs of %zu levels", runs.size(), levels.size());
+    for (std::size_t i = 0; i < written.size(); ++i)
+        std::printf("%s%s", i == 0 ? "; wrote " : ", ", (out / written[i]).c_str());
+    std::printf("\n");
+    return failures == 0 && written.size() == 3 ? 0 : 1;
 }

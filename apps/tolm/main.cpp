@@ -2,7 +2,9 @@
 // same loop without drawing, --offscreen draws without a display.
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "apps/tolm/BalanceCommand.h"
@@ -67,9 +69,9 @@ std::string ParseResolution(const std::string& text, engine::AppOptions& options
     return {};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The executable's body: parses the command line and runs what it asks for.
+// Returns the exit status.
+int RunTolm(int argc, char** argv) {
     CLI::App cli{"Tolm: climb the tower by firing downwards."};
     engine::AppOptions options;
     bool headless = false;
@@ -166,5 +168,19 @@ int main(int argc, char** argv) {
     if (app.FirstFrameSeconds() >= 0)
         std::printf("; first frame shown %.0f ms after start-up", app.FirstFrameSeconds() * 1000);
     std::printf("\n");
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = RunTolm(argc, argv);
+    // What a command prints is its result: a list, a report, the problems
+    // found. When standard output could not take it (a full disk, a closed
+    // pipe) the run failed, whatever the command itself returned.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "tolm: cannot write standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
     return status;
 }

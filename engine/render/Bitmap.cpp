@@ -4,6 +4,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "engine/storage/Files.h"
+
 namespace engine {
 
 std::optional<Bitmap> ReadPng(const std::filesystem::path& path, std::string* error) {
@@ -37,11 +39,18 @@ bool WritePng(const std::filesystem::path& path, const Bitmap& image, bool opaqu
                     image.pixels.data() + static_cast<std::size_t>(image.height - 1 - y) * row, row);
     if (opaque)
         for (std::size_t i = 3; i < topDown.size(); i += 4) topDown[i] = 255;
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, topDown.data(), static_cast<int>(row))) {
-        if (error) *error = path.string() + ": cannot be written";
+    // Encoded in memory first: stb's own file writer does not check its
+    // writes, so a full disk would pass as a saved (empty or cut) image.
+    std::string encoded;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &encoded, image.width, image.height, 4, topDown.data(),
+                                static_cast<int>(row))) {
+        if (error) *error = path.string() + ": cannot be encoded as PNG";
         return false;
     }
-    return true;
+    return Files::WriteTextAtomic(path, encoded, error);
 }
 
 }  // namespace engine

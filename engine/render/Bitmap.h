@@ -19,7 +19,9 @@ struct Bitmap {
 // nullopt (with the reason in error) when the file cannot be read or decoded.
 std::optional<Bitmap> ReadPng(const std::filesystem::path& path, std::string* error = nullptr);
 // Writes the image top row first, as image files are read, with every pixel
-// made opaque when `opaque` is set. False (with the reason) on failure.
+// made opaque when `opaque` is set. The file is replaced atomically (see
+// Files::WriteTextAtomic): a failed write leaves any old file as it was and
+// returns false with the reason.
 bool WritePng(const std::filesystem::path& path, const Bitmap& image, bool opaque, std::string* error = nullptr);
 
 }  // namespace engine

@@ -34,7 +34,10 @@ bool WriteReport(const RunReport& report, const std::string& file) {
     const std::string text = ReportJson(report).dump(2) + "\n";
     if (file == "-") {
         std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            engine::Log::Error("Run report: could not write it to standard output");
+            return false;
+        }
         return true;
     }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
