@@ -246,6 +246,12 @@ bool WriteTextAtomic(const std::filesystem::path& file, std::string_view text, A
                                      " failed: " + Reason(code));
     };
 
+    // The rename puts a file in place of whatever is there: a device
+    // (--screenshot /dev/null), a pipe or a directory is refused.
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return Report(error, "Files: cannot write " + file.string() + ": it exists and is not a regular file");
+
     Files::Path temporary;
     int fd = -1;
     int code = injected(AtomicWriteStep::CreateTemporary);

@@ -47,7 +47,9 @@ public:
     // directory sync fails, the new content is in place but its rename may
     // not survive a power cut, and the write is reported as failed. A
     // successful write also removes the temporaries of this file that killed
-    // writers left (those whose process is gone). The directory must exist.
+    // writers left (those whose process is gone). The directory must exist;
+    // a target that exists and is not a regular file (a device, a pipe, a
+    // directory) is refused, since the rename would replace it.
     // Cost: two fsyncs, milliseconds on a real disk, and a directory scan.
     static bool WriteTextAtomic(const Path& file, std::string_view text, std::string* error = nullptr);
 

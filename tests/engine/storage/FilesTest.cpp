@@ -140,6 +140,11 @@ TEST_F(FilesTest, FailuresNameTheFileInTheLogOrInTheErrorGiven) {
              "Is a directory"},
             {"write into a missing directory", [&](std::string* e) { return Files::WriteTextAtomic(missing, "x", e); },
              missing, "No such file or directory"},
+            {"write over a directory", [&](std::string* e) { return Files::WriteTextAtomic(DataDir(), "x", e); },
+             DataDir(), "not a regular file"},
+            // The rename would replace the device itself (as root, /dev/null).
+            {"write over a device", [&](std::string* e) { return Files::WriteTextAtomic("/dev/null", "x", e); },
+             "/dev/null", "not a regular file"},
             {"delete a directory", [&](std::string* e) { return Files::Delete(DataDir(), e); }, DataDir(), ""},
             {"create under a file", [&](std::string* e) { return Files::CreateDirectories(blocker / "sub", e); },
              blocker / "sub", ""},
