@@ -26,7 +26,7 @@ inline CLI::Validator WholeNumber(std::string expected, unsigned long long min, 
                     return "expected " + expected + " from " + range + ", got '" + text + "'";
                 return {};
             },
-            "N", "WholeNumber");
+            "", "WholeNumber");
 }
 
 // A finite number from `min` to `max`, zero refused unless `zeroAllowed`.
@@ -41,7 +41,7 @@ inline CLI::Validator Number(std::string expected, double min, double max, bool 
                     return "expected " + expected + ", got '" + text + "'";
                 return {};
             },
-            "X", "Number");
+            "", "Number");
 }
 
 // Text that is not empty; `what` names what it should be ("a directory").
@@ -50,7 +50,7 @@ inline CLI::Validator NotEmpty(std::string what) {
             [=](const std::string& text) -> std::string {
                 return text.empty() ? "expected " + what + ", got ''" : std::string();
             },
-            "TEXT", "NotEmpty");
+            "", "NotEmpty");
 }
 
 }  // namespace cli_checks
