@@ -1,5 +1,6 @@
 #include "apps/tolm/BalanceCommand.h"
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "apps/tolm/BalanceChart.h"
 #include "apps/tolm/BalanceReport.h"
+#include "apps/tolm/CliChecks.h"
 #include "apps/tolm/ProcessPool.h"
 #include "engine/render/Bitmap.h"
 #include "engine/storage/Files.h"
@@ -18,6 +20,18 @@ namespace fs = std::filesystem;
 using balance::LevelRow;
 using balance::LevelRun;
 
+// The highest level --levels takes.
+constexpr int kMaxLevel = 1000;
+
+// "7" → 7; 0 when the text is not a level number from 1 to kMaxLevel.
+int ParseLevel(const std::string& text) {
+    int level = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, level);
+    if (text.empty() || error != std::errc{} || stop != end || level < 1 || level > kMaxLevel) return 0;
+    return level;
+}
+
 // "1-10", "3", "1,4,6-8" → the level numbers in order, or an empty list
 // (with the reason) when the text is none of these.
 std::vector<int> ParseLevels(const std::string& text, std::string& error) {
@@ -25,17 +39,12 @@ std::vector<int> ParseLevels(const std::string& text, std::string& error) {
     std::stringstream parts(text);
     std::string part;
     while (std::getline(parts, part, ',')) {
-        int first = 0, last = 0;
-        char dash = 0, rest = 0;
-        const int read = std::sscanf(part.c_str(), "%d%c%d%c", &first, &dash, &last, &rest);
-        if (read == 1)
-            last = first;
-        else if (read != 3 || dash != '-') {
-            error = "expected level numbers such as 1-10 or 1,3,5-7, not '" + text + "'";
-            return {};
-        }
-        if (first < 1 || last < first || last - first > 999) {
-            error = "level range '" + part + "' is empty or out of bounds (levels start at 1)";
+        const std::size_t dash = part.find('-');
+        const int first = ParseLevel(part.substr(0, dash));
+        const int last = dash == std::string::npos ? first : ParseLevel(part.substr(dash + 1));
+        if (!first || !last || last < first) {
+            error = "expected levels from 1 to " + std::to_string(kMaxLevel) +
+                    " such as 1-10 or 1,3,5-7 (a range upwards), not '" + text + "'";
             return {};
         }
         for (int l = first; l <= last; ++l) levels.push_back(l);
@@ -88,11 +97,13 @@ BalanceCommand::BalanceCommand(CLI::App& tolm) {
     m_balance = tolm.add_subcommand("balance", "Run the autoplay bot on levels over several seeds and write the "
                                                "balance table (Markdown, JSON) and chart (PNG)");
     m_balance->add_option("--levels", m_levels, "Levels to play, such as 1-10 or 1,3,5-7 (default 1-10)");
-    m_balance->add_option("--runs", m_runs, "Runs a level, with seeds 1..N (default 20)")->check(CLI::PositiveNumber);
+    m_balance->add_option("--runs", m_runs, "Runs a level, with seeds 1..N (default 20)")
+            ->check(cli_checks::WholeNumber("a whole number of runs", 1, 10000, "1 to 10000"));
     m_balance->add_option("--seconds", m_seconds, "Game-time limit of a run in seconds (default 300)")
-            ->check(CLI::PositiveNumber);
+            ->check(cli_checks::Number("a number of seconds above 0, up to 10^9", 0, 1e9, false));
     m_balance->add_option("--out", m_out, "Write balance.md, balance.json and balance.png in DIR (default balance/)");
-    m_balance->add_option("--jobs", m_jobs, "Runs at a time, one process each (default 2)")->check(CLI::PositiveNumber);
+    m_balance->add_option("--jobs", m_jobs, "Runs at a time, one process each (default 2)")
+            ->check(cli_checks::WholeNumber("a whole number of processes", 1, 64, "1 to 64"));
 }
 
 int BalanceCommand::Run(const fs::path& contentRoot) {

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 
+#include "apps/tolm/CliChecks.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/StoredSettings.h"
 
@@ -82,7 +84,10 @@ PrefsCommand::PrefsCommand(CLI::App& tolm) {
     m_set->add_option("KEY", m_key, "The key")->required();
     CLI::Option_group* value = m_set->add_option_group("value", "The value, with its kind");
     m_int = value->add_option("--int", m_intValue, "A 32-bit integer");
-    m_float = value->add_option("--float", m_floatValue, "A 32-bit float");
+    m_float = value->add_option("--float", m_floatValue, "A 32-bit float")
+                      ->check(cli_checks::Number("a finite 32-bit float (magnitude up to 3.4e38)",
+                                                 -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                                                 true));
     value->add_option("--string", m_stringValue, "A string");
     value->require_option(1);
     m_delete = m_prefs->add_subcommand("delete", "Remove a key")->fallthrough();

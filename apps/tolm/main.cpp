@@ -3,11 +3,13 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "apps/tolm/BalanceCommand.h"
+#include "apps/tolm/CliChecks.h"
 #include "apps/tolm/EventsCommand.h"
 #include "apps/tolm/PrefsCommand.h"
 #include "apps/tolm/Replay.h"
@@ -23,6 +25,9 @@
 #include "game/GameBoot.h"
 
 namespace {
+
+// The most frames --frames and --screenshot-frame take: 10^12 (over 500 years at 60 a second).
+constexpr unsigned long long kMaxFrames = 1000000000000ULL;
 
 // --check-content DIR: one "FILE: PATH: MESSAGE" line a problem, then a summary.
 // Layer names come from the root's physics settings, which only a physics
@@ -93,7 +98,7 @@ int RunTolm(int argc, char** argv) {
                    "--seconds, stop there");
     auto* shotFrame = cli.add_option("--screenshot-frame", options.screenshotFrame,
                                      "The frame --screenshot saves (default: the last of --frames, else 1)")
-                              ->check(CLI::PositiveNumber);
+                              ->check(cli_checks::WholeNumber("a whole number of frames", 1, kMaxFrames, "1 to 10^12"));
     cli.add_option("--input", options.inputFile,
                    "Play the input of FILE: an input timeline, or a replay (as --record writes) without its checks")
             ->check(CLI::ExistingFile);
@@ -104,11 +109,13 @@ int RunTolm(int argc, char** argv) {
             ->check(CLI::ExistingFile);
     std::string sandbox;
     cli.add_option("--sandbox", sandbox, "Run the sandbox scene NAME instead of the game ('list' lists them)");
-    cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", options.frames, "Stop after N frames")
+            ->check(cli_checks::WholeNumber("a whole number of frames", 0, kMaxFrames, "0 to 10^12"));
     cli.add_option("--seconds", options.seconds,
                    "Stop after S seconds of unscaled time (of game time with --autoplay, --level or --report)")
-            ->check(CLI::NonNegativeNumber);
-    auto* seedOption = cli.add_option("--seed", seed, "Seed the engine-wide random generator");
+            ->check(cli_checks::Number("a number of seconds from 0 to 10^9", 0, 1e9, true));
+    auto* seedOption = cli.add_option("--seed", seed, "Seed the engine-wide random generator")
+                               ->check(cli_checks::WholeNumber("a whole-number seed", 0, UINT64_MAX, "0 to 2^64-1"));
     std::string dataDir;
     cli.add_option("--data-dir", dataDir, "Keep settings and saves in DIR instead of ~/.local/share/tolm");
     bool noConsole = false;
@@ -124,8 +131,15 @@ int RunTolm(int argc, char** argv) {
     BalanceCommand balanceRuns(cli);
     std::string checkContent;
     cli.add_option("--check-content", checkContent,
-                   "Check every content file under DIR (a content root), list the problems and exit: 1 if any");
-    CLI11_PARSE(cli, argc, argv);
+                   "Check every content file under DIR (a content root), list the problems and exit: 1 if any")
+            ->check(cli_checks::NotEmpty("a content directory"));
+    // A usage error is one line on standard error and exit status 2.
+    cli.failure_message([](const CLI::App*, const CLI::Error& e) { return std::string("tolm: ") + e.what() + "\n"; });
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
 
     if (!dataDir.empty()) engine::Files::PersistentDataDirectory(dataDir);
     options.contentRoot = contentDir;

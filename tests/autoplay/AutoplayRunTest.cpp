@@ -156,4 +156,46 @@ TEST_F(AutoplayRunTest, OptionsThatCannotWorkAreErrors) {
     }
 }
 
+// Numbers the executable cannot use are refused before anything runs: exit
+// status 2 and one line on standard error naming the option and its range.
+// Each case would otherwise run (for ever, or with a folded value).
+TEST_F(AutoplayRunTest, BadNumbersAreUsageErrors) {
+    struct Case {
+        std::string arguments;
+        const char* option;  // named in the message
+    };
+    const std::string out = " --out \"" + (m_dir / "balance").string() + "\"";
+    const Case cases[] = {
+            {"--frames 1 --seconds nan", "--seconds"},
+            {"--frames 1 --seconds inf", "--seconds"},
+            {"--frames 1 --seconds -1", "--seconds"},
+            {"--frames -1 --seconds 1", "--frames"},
+            {"--frames 99999999999999999999 --seconds 1", "--frames"},
+            {"--frames 1 --screenshot-frame 0", "--screenshot-frame"},
+            {"--frames 1 --seed -1", "--seed"},
+            {"--frames 1 --seed 18446744073709551616", "--seed"},
+            {"--autoplay --seconds 1 --level 99999999999", "--level"},
+            {"--check-content \"\"", "--check-content"},
+            {"balance --seconds nan --levels 1 --runs 1" + out, "--seconds"},
+            {"balance --seconds 0 --levels 1 --runs 1" + out, "--seconds"},
+            {"balance --levels 2147483647 --runs 1" + out, "--levels"},
+            {"balance --levels 99999999999 --runs 1" + out, "--levels"},
+            {"balance --levels 1-1001 --runs 1" + out, "--levels"},
+            {"balance --levels 1 --runs 0" + out, "--runs"},
+            {"balance --levels 1 --runs 100000000" + out, "--runs"},
+            {"balance --levels 1 --runs 1 --jobs 0" + out, "--jobs"},
+            {"balance --levels 1 --runs 1 --jobs 65" + out, "--jobs"},
+            {"prefs set f --float 1e39", "--float"},
+            {"prefs set f --float nan", "--float"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Tolm(c.arguments), 2) << c.arguments << "\n" << Log();
+        const std::string log = Log();
+        EXPECT_NE(log.find(std::string(c.option) + ": expected"), std::string::npos) << c.arguments << "\n" << log;
+        EXPECT_EQ(log.find('\n'), log.size() - 1) << c.arguments << ": not one line\n" << log;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "balance"));
+    EXPECT_FALSE(engine::StoredSettings(Data()).HasKey("f"));
+}
+
 }  // namespace
