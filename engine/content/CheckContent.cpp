@@ -14,23 +14,41 @@
 namespace engine {
 namespace {
 
-// The content files under root, as Resources paths ("templates/Enemy"), sorted.
-std::vector<std::string> ContentFiles(const std::filesystem::path& root, std::error_code& ec) {
-    std::vector<std::string> out;
-    auto options = std::filesystem::directory_options::skip_permission_denied;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, options, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::filesystem::path relative = it->path().lexically_relative(root);
-        if (it->is_directory() && relative == "settings") {
-            it.disable_recursion_pending();
+// Adds the content files under directory to out, as Resources paths
+// ("templates/Enemy"). An entry that cannot be listed or read (a symbolic link
+// loop, a dangling link, no permission) is a problem of that entry. Links to
+// directories are not followed, so a walk always ends.
+void ContentFiles(const std::filesystem::path& root, const std::filesystem::path& directory,
+                  std::vector<std::string>& out, ContentErrors& problems) {
+    std::error_code listing;
+    for (std::filesystem::directory_iterator it(directory, listing), end; !listing && it != end;
+         it.increment(listing)) {
+        const std::filesystem::path& path = it->path();
+        std::filesystem::path relative = path.lexically_relative(root);
+        std::error_code code;
+        bool link = it->is_symlink(code);
+        std::filesystem::file_status status = code ? std::filesystem::file_status() : it->status(code);
+        if (code) {
+            problems.push_back({path.generic_string(), "", "cannot be read: " + code.message()});
             continue;
         }
-        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        if (std::filesystem::is_directory(status)) {
+            if (!link && relative != "settings") ContentFiles(root, path, out, problems);
+            continue;
+        }
+        if (path.extension() != ".json") continue;
+        if (!std::filesystem::is_regular_file(status)) {
+            problems.push_back({path.generic_string(), "", "not a regular file"});
+            continue;
+        }
+        if (!std::ifstream(path, std::ios::binary)) {
+            problems.push_back({path.generic_string(), "", "cannot be read"});
+            continue;
+        }
         relative.replace_extension();
         out.push_back(relative.generic_string());
     }
-    std::sort(out.begin(), out.end());
-    return out;
+    if (listing) problems.push_back({directory.generic_string(), "", "cannot be listed: " + listing.message()});
 }
 
 bool IsScene(const std::filesystem::path& file) {
@@ -61,8 +79,11 @@ ContentCheck CheckContent(const std::filesystem::path& root) {
         world.MakeCurrent();
         Resources::Root(root);
 
-        std::vector<std::string> files = ContentFiles(root, ec);
-        if (ec) check.problems.push_back({root.generic_string(), "", "cannot be listed: " + ec.message()});
+        std::vector<std::string> files;
+        ContentFiles(root, root, files, check.problems);
+        std::sort(files.begin(), files.end());
+        std::sort(check.problems.begin(), check.problems.end(),
+                  [](const ContentError& a, const ContentError& b) { return a.file < b.file; });
         // A broken file is reported by every file that refers to it too;
         // each problem is listed once.
         std::set<std::string> seen;

@@ -20,6 +20,9 @@ struct ContentCheck {
 // (and so are the files they refer to); scenes are built and discarded,
 // never placed. settings/ is skipped: its files have formats of their own,
 // checked by the parts that read them.
+// An entry that cannot be read or listed (no permission, a dangling or
+// looping symbolic link, a .json that is not a regular file) is a problem of
+// its path; links to directories are not followed.
 //
 // Runs in a World of its own, with `root` as Resources' root; the current
 // World and the previous root are restored afterwards (the Resources cache

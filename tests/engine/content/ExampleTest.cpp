@@ -1,6 +1,10 @@
 // The example of docs/content-format.md is a real content root: it loads,
 // it says what the page says, and the page shows it as it is.
 
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
 #include "engine/content/CheckContent.h"
 #include "tests/engine/content/ContentFixture.h"
 
@@ -94,6 +98,62 @@ TEST_F(CheckContentTest, MissingDirectoryIsAProblem) {
     EXPECT_EQ(check.files, 0u);
     EXPECT_EQ(check.problems.size(), 1u);
     EXPECT_FALSE(check.Ok());
+}
+
+// Symbolic link loops, dangling links and entries that are not files are
+// problems of their own path; the rest of the root is still checked.
+TEST_F(CheckContentTest, EntriesThatCannotBeReadAreProblemsOfTheirPath) {
+    Write({{"templates/Fine", R"({"kind": "template", "root": {"name": "Fine"}})"}});
+    std::filesystem::path root = ContentRoot();
+    std::filesystem::create_directory_symlink(".", root / "templates" / "Self");
+    std::filesystem::create_symlink("Ping.json", root / "Pong.json");
+    std::filesystem::create_symlink("Pong.json", root / "Ping.json");
+    std::filesystem::create_symlink("Loop.json", root / "Loop.json");
+    std::filesystem::create_symlink("Nowhere.json", root / "Dangling.json");
+    ASSERT_EQ(mkfifo((root / "Pipe.json").c_str(), 0644), 0);
+
+    ContentCheck check = CheckContent(root);
+
+    EXPECT_EQ(check.files, 1u);
+    std::string loop = std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+    std::string missing = std::make_error_code(std::errc::no_such_file_or_directory).message();
+    EXPECT_EQ(Texts(check.problems),
+              (std::vector<std::string>{
+                      (root / "Dangling.json").generic_string() + ": /: cannot be read: " + missing,
+                      (root / "Loop.json").generic_string() + ": /: cannot be read: " + loop,
+                      (root / "Ping.json").generic_string() + ": /: cannot be read: " + loop,
+                      (root / "Pipe.json").generic_string() + ": /: not a regular file",
+                      (root / "Pong.json").generic_string() + ": /: cannot be read: " + loop,
+              }));
+}
+
+TEST_F(CheckContentTest, UnreadableFilesAndFoldersAreProblems) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads everything regardless of permissions";
+    Write({{"templates/Fine", R"({"kind": "template", "root": {"name": "Fine"}})"},
+           {"templates/Secret", R"({"kind": "template", "root": {"name": "Secret"}})"},
+           {"assets/Hidden", R"({"kind": "asset", "type": "Unknown"})"}});
+    std::filesystem::path root = ContentRoot();
+    using std::filesystem::perms;
+    std::filesystem::permissions(root / "templates/Secret.json", perms::none);
+    std::filesystem::permissions(root / "assets", perms::none);
+
+    ContentCheck check = CheckContent(root);
+    std::filesystem::permissions(root / "assets", perms::owner_all);
+    std::filesystem::permissions(root / "templates/Secret.json", perms::owner_read | perms::owner_write);
+
+    std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    EXPECT_EQ(check.files, 1u);
+    EXPECT_EQ(Texts(check.problems), (std::vector<std::string>{
+                                             (root / "assets").generic_string() + ": /: cannot be listed: " + denied,
+                                             (root / "templates/Secret.json").generic_string() + ": /: cannot be read",
+                                     }));
+
+    std::filesystem::permissions(root, perms::none);
+    ContentCheck unlisted = CheckContent(root);
+    std::filesystem::permissions(root, perms::owner_all);
+    EXPECT_EQ(unlisted.files, 0u);
+    EXPECT_EQ(Texts(unlisted.problems),
+              std::vector<std::string>{root.generic_string() + ": /: cannot be listed: " + denied});
 }
 
 }  // namespace

@@ -1,7 +1,18 @@
-# cmake -DTOLM=EXE -DDIR=DIR -DSTATUS=N -DEXPECT="line|line..." [-DABSENT="text|text..."] -P RunCheck.cmake
+# cmake -DTOLM=EXE -DDIR=DIR -DSTATUS=N -DEXPECT="line|line..." [-DABSENT="text|text..."] [-DLOOPS=WORK]
+#       -P RunCheck.cmake
 # Runs `tolm --check-content DIR` and fails unless it exits with STATUS and
 # prints every expected piece, each on its own line, in that order, and
 # none of the absent texts anywhere.
+# [-DLOOPS=WORK]: checks a copy of DIR made in WORK, with a link level/Self to
+# itself and a looping link Loop.json added (no loop is kept in the sources).
+if(LOOPS)
+  file(REMOVE_RECURSE ${LOOPS})
+  file(COPY ${DIR}/ DESTINATION ${LOOPS})
+  file(CREATE_LINK Loop.json ${LOOPS}/Loop.json SYMBOLIC)
+  file(MAKE_DIRECTORY ${LOOPS}/level)
+  file(CREATE_LINK . ${LOOPS}/level/Self SYMBOLIC)
+  set(DIR ${LOOPS})
+endif()
 execute_process(COMMAND ${TOLM} --check-content ${DIR} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT status STREQUAL STATUS)
