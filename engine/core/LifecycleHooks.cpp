@@ -35,10 +35,4 @@ void RunHooks(HookKind kind) {
     }
 }
 
-int HookCount(HookKind kind) {
-    int n = 0;
-    for (const Hook& h : Hooks()) n += h.kind == kind;
-    return n;
-}
-
 }  // namespace engine::detail

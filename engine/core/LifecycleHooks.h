@@ -31,7 +31,6 @@ using HookFn = void (*)();
 void RegisterHook(HookKind kind, const char* name, HookFn fn);
 // Runs every hook of the kind; one that throws is logged and the others run.
 void RunHooks(HookKind kind);
-int HookCount(HookKind kind);
 
 struct HookRegistrar {
     HookRegistrar(HookKind kind, const char* name, HookFn fn) { RegisterHook(kind, name, fn); }
@@ -42,14 +41,12 @@ class StartupHooks {
 public:
     // The application calls this once, tests once per world.
     static void RunAll() { detail::RunHooks(detail::HookKind::Startup); }
-    static int Count() { return detail::HookCount(detail::HookKind::Startup); }
 };
 
 class TeardownHooks {
 public:
     // The World calls this when the last living World has ended.
     static void RunAll() { detail::RunHooks(detail::HookKind::Teardown); }
-    static int Count() { return detail::HookCount(detail::HookKind::Teardown); }
 };
 
 }  // namespace engine
