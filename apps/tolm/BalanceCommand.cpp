@@ -1,5 +1,6 @@
 #include "apps/tolm/BalanceCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -11,8 +12,11 @@
 #include "apps/tolm/BalanceReport.h"
 #include "apps/tolm/CliChecks.h"
 #include "apps/tolm/ProcessPool.h"
+#include "engine/core/Log.h"
 #include "engine/render/Bitmap.h"
 #include "engine/storage/Files.h"
+#include "game/GameBoot.h"
+#include "tools/levels/LevelManager.h"
 
 namespace {
 
@@ -51,6 +55,33 @@ std::vector<int> ParseLevels(const std::string& text, std::string& error) {
     }
     if (levels.empty()) error = "no levels given";
     return levels;
+}
+
+// How many levels the game under `content` plays before its sequence starts
+// over: the records of the first scene's level manager's sequence. 0 when
+// it cannot tell (no level manager, or a sequence without a fixed list).
+// Boots the game once with `dataDir` as the data directory, so that the
+// user's stored settings and records stay as they are; of what the boot
+// logs, only warnings and errors are shown.
+int SequenceLevels(const fs::path& content, const fs::path& dataDir) {
+    using namespace PellkinTools::LevelManager;
+    engine::Files::PersistentDataDirectory(dataDir);
+    int count = 0;
+    std::vector<engine::LogCapture::Entry> problems;
+    {
+        engine::LogCapture log;
+        {
+            HeadlessGame game(content, 1.0 / 60);
+            const LevelManager* manager = game.World().FindFirst<LevelManager>();
+            LevelSequence* sequence = manager ? manager->LevelSequence() : nullptr;
+            if (const auto* loop = dynamic_cast<const LevelSequenceByLoop*>(sequence)) count = loop->NbLevels();
+            if (const auto* hub = dynamic_cast<const LevelSequenceByLoopAndHub*>(sequence)) count = hub->NbLevels();
+        }
+        for (const engine::LogCapture::Entry& entry : log.Entries())
+            if (entry.kind != engine::LogKind::Info) problems.push_back(entry);
+    }
+    for (const engine::LogCapture::Entry& entry : problems) engine::Log::Write(entry.kind, entry.text);
+    return count;
 }
 
 class Progress {
@@ -96,7 +127,8 @@ private:
 BalanceCommand::BalanceCommand(CLI::App& tolm) {
     m_balance = tolm.add_subcommand("balance", "Run the autoplay bot on levels over several seeds and write the "
                                                "balance table (Markdown, JSON) and chart (PNG)");
-    m_balance->add_option("--levels", m_levels, "Levels to play, such as 1-10 or 1,3,5-7 (default 1-10)");
+    m_balance->add_option("--levels", m_levels,
+                          "Levels to play, such as 1-10 or 1,3,5-7 (default: every level of the sequence)");
     m_balance->add_option("--runs", m_runs, "Runs a level, with seeds 1..N (default 20)")
             ->check(cli_checks::WholeNumber("a whole number of runs", 1, 10000, "1 to 10000"));
     m_balance->add_option("--seconds", m_seconds, "Game-time limit of a run in seconds (default 300)")
@@ -104,25 +136,38 @@ BalanceCommand::BalanceCommand(CLI::App& tolm) {
     m_balance->add_option("--out", m_out, "Write balance.md, balance.json and balance.png in DIR (default balance/)");
     m_balance->add_option("--jobs", m_jobs, "Runs at a time, one process each (default 2)")
             ->check(cli_checks::WholeNumber("a whole number of processes", 1, 64, "1 to 64"));
+    m_balance->add_option("--content", m_content, "Play the content in DIR (default: tolm's --content)")
+            ->check(CLI::ExistingDirectory);
 }
 
 int BalanceCommand::Run(const fs::path& contentRoot) {
     std::string error;
-    const std::vector<int> levels = ParseLevels(m_levels, error);
-    if (levels.empty()) {
-        std::fprintf(stderr, "tolm balance: --levels: %s\n", error.c_str());
-        return 2;
+    std::vector<int> levels;
+    if (!m_levels.empty()) {
+        levels = ParseLevels(m_levels, error);
+        if (levels.empty()) return cli_checks::UsageError("tolm balance", "--levels: " + error);
     }
     std::error_code ec;
+    const fs::path content = fs::absolute(m_content.empty() ? contentRoot : fs::path(m_content), ec);
+    const fs::path scratch = fs::temp_directory_path(ec) / ("tolm-balance-" + std::to_string(getpid()));
+    fs::remove_all(scratch, ec);
+    if (m_levels.empty()) {
+        const int count = SequenceLevels(content, scratch / "sequence");
+        if (count < 1) {
+            fs::remove_all(scratch, ec);
+            std::fprintf(stderr, "tolm balance: cannot tell the levels of the sequence in %s; give --levels\n",
+                         content.c_str());
+            return 1;
+        }
+        for (int level = 1; level <= std::min(count, kMaxLevel); ++level) levels.push_back(level);
+    }
     const fs::path out = fs::absolute(m_out, ec);
     fs::create_directories(out, ec);
     if (ec) {
         std::fprintf(stderr, "tolm balance: cannot create %s: %s\n", out.c_str(), ec.message().c_str());
+        fs::remove_all(scratch, ec);
         return 1;
     }
-    const fs::path content = fs::absolute(contentRoot, ec);
-    const fs::path scratch = fs::temp_directory_path(ec) / ("tolm-balance-" + std::to_string(getpid()));
-    fs::remove_all(scratch, ec);
 
     std::vector<LevelRun> runs;
     std::vector<ChildCommand> commands;

@@ -2,7 +2,10 @@
 // `tolm balance`: how hard each level is for the autoplay bot, over several
 // seeds, as a table and a chart.
 //
-//   tolm balance --levels 1-10 --runs 20 [--seconds T] [--out DIR] [--jobs N]
+//   tolm balance [--levels 1-12] [--runs 20] [--seconds T] [--out DIR] [--jobs N] [--content DIR]
+//
+// Without --levels it plays every level of the content's sequence once
+// through (the records of the first scene's level manager).
 //
 // Every run (level × seed 1..runs) is a child process of this executable,
 // headless, with its own temporary data directory and a JSON report file;
@@ -26,13 +29,15 @@ public:
     explicit BalanceCommand(CLI::App& tolm);
 
     bool Chosen() const { return m_balance->parsed(); }
-    // Runs it over the content under `content` (passed on to the children);
-    // returns the exit status. Blocks until every run is done.
+    // Runs it over the content under its own --content, else under
+    // `content` (the content of the main command line; passed on to the
+    // children); returns the exit status. Blocks until every run is done.
     int Run(const std::filesystem::path& content);
 
 private:
     CLI::App* m_balance = nullptr;
-    std::string m_levels = "1-10";
+    std::string m_levels;  // empty: every level of the sequence
+    std::string m_content;
     int m_runs = 20;
     double m_seconds = 300;
     std::string m_out = "balance";

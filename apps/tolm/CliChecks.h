@@ -1,16 +1,35 @@
 #pragma once
 
-// Checks for the command line's numbers. Each refuses what it cannot use
-// and says, in words, what it expected and what it got; CLI11 puts the
-// option's name in front ("--frames: expected ...").
+// Checks for the command line's values, and the one way a usage error is
+// told. Each check refuses what it cannot use and says, in words, what it
+// expected and what it got; CLI11 puts the option's name in front
+// ("--frames: expected ...").
 
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace cli_checks {
+
+// The exit status of every usage error.
+constexpr int kUsageStatus = 2;
+
+// A usage error's line: "COMMAND: MESSAGE; see COMMAND --help", where
+// `command` is the program and subcommand that refused ("tolm", "tolm balance").
+inline std::string UsageText(const std::string& command, const std::string& message) {
+    return command + ": " + message + "; see " + command + " --help\n";
+}
+
+// Reports a usage error found after parsing (options that do not go
+// together, a value only the command can judge) on standard error; returns
+// kUsageStatus.
+inline int UsageError(const std::string& command, const std::string& message) {
+    std::fputs(UsageText(command, message).c_str(), stderr);
+    return kUsageStatus;
+}
 
 // A whole number from `min` to `max`, written out in digits (no sign, no
 // exponent). `expected` says it in words, for the message ("a whole number

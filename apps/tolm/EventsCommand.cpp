@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "apps/tolm/CliChecks.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/AttributionService.h"
 #include "engine/services/EventFile.h"
@@ -34,11 +35,8 @@ EventsCommand::EventsCommand(CLI::App& tolm) {
 int EventsCommand::Run() {
     if (!m_dataDir.empty()) engine::Files::PersistentDataDirectory(m_dataDir);
     for (const std::string& name : m_services)
-        if (std::none_of(std::begin(kServices), std::end(kServices),
-                         [&](const Service& s) { return name == s.name; })) {
-            std::fprintf(stderr, "tolm events: no service '%s' (analytics, attribution, social)\n", name.c_str());
-            return 2;
-        }
+        if (std::none_of(std::begin(kServices), std::end(kServices), [&](const Service& s) { return name == s.name; }))
+            return cli_checks::UsageError("tolm events", "no service '" + name + "' (analytics, attribution, social)");
 
     struct Line {
         std::string ts;
@@ -67,5 +65,10 @@ int EventsCommand::Run() {
     // Same-millisecond events keep their order within and across records.
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.ts < b.ts; });
     for (const Line& line : lines) std::printf("%s\n", line.text.c_str());
+    // Nothing printed and nothing wrong: say so where a person sees it and a
+    // pipe does not.
+    if (lines.empty() && malformed == 0)
+        std::fprintf(stderr, "tolm events: no events recorded in %s\n",
+                     engine::Files::PersistentDataDirectory().c_str());
     return malformed > 0 ? 1 : 0;
 }

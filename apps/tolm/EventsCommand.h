@@ -8,6 +8,8 @@
 //   tolm events --json                   the recorded lines as they are
 //   tolm events --data-dir DIR           (or tolm --data-dir DIR events)
 //
+// With nothing recorded it prints nothing and says so on stderr.
+//
 // Exit status: 0 done (also when nothing was recorded yet); 1 a record had
 // lines that are not events (a torn line after a power cut), which are
 // skipped with a note on stderr; 2 an unknown service.

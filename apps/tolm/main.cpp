@@ -13,6 +13,7 @@
 #include "apps/tolm/EventsCommand.h"
 #include "apps/tolm/PrefsCommand.h"
 #include "apps/tolm/Replay.h"
+#include "apps/tolm/Version.h"
 #include "apps/tolm/autoplay/AutoplayCommand.h"
 #include "engine/app/Application.h"
 #include "engine/app/Sandbox.h"
@@ -53,13 +54,22 @@ int CheckContentCommand(const std::string& dir) {
     return 1;
 }
 
-// --sandbox list (or a name that is none): the scenes, one a line.
-int ListSandbox(const std::string& asked) {
-    if (asked != "list") std::printf("tolm: no sandbox scene is called \"%s\"; there are:\n", asked.c_str());
+// --sandbox list: the scenes, one a line.
+void ListSandbox() {
     for (const engine::SandboxScene& s : engine::Sandbox::All())
         std::printf("  %-12.*s %.*s\n", static_cast<int>(s.name.size()), s.name.data(),
                     static_cast<int>(s.summary.size()), s.summary.data());
-    return asked == "list" ? 0 : 1;
+}
+
+// "tolm" and the subcommands the command line reached ("tolm prefs get"):
+// who refused it, and whose --help to see.
+std::string CommandName(const CLI::App& cli) {
+    std::string name = "tolm";
+    for (const CLI::App* app = &cli; !app->get_subcommands().empty();) {
+        app = app->get_subcommands().back();
+        name += " " + app->get_name();
+    }
+    return name;
 }
 
 // "540x960" → (540, 960).
@@ -108,7 +118,13 @@ int RunTolm(int argc, char** argv) {
                    "Play the replay FILE again and check its state hash every 60 frames; exit status 1 if it drifts")
             ->check(CLI::ExistingFile);
     std::string sandbox;
-    cli.add_option("--sandbox", sandbox, "Run the sandbox scene NAME instead of the game ('list' lists them)");
+    cli.add_option("--sandbox", sandbox, "Run the sandbox scene NAME instead of the game ('list' lists them)")
+            ->check(CLI::Validator(
+                    [](const std::string& name) -> std::string {
+                        if (name == "list" || engine::Sandbox::Find(name)) return {};
+                        return "expected a sandbox scene (tolm --sandbox list names them), got '" + name + "'";
+                    },
+                    "", "SandboxScene"));
     cli.add_option("--frames", options.frames, "Stop after N frames")
             ->check(cli_checks::WholeNumber("a whole number of frames", 0, kMaxFrames, "0 to 10^12"));
     cli.add_option("--seconds", options.seconds,
@@ -133,12 +149,14 @@ int RunTolm(int argc, char** argv) {
     cli.add_option("--check-content", checkContent,
                    "Check every content file under DIR (a content root), list the problems and exit: 1 if any")
             ->check(cli_checks::NotEmpty("a content directory"));
+    cli.set_version_flag("--version", std::string(VersionText()), "Print the version and the commit built from");
     // A usage error is one line on standard error and exit status 2.
-    cli.failure_message([](const CLI::App*, const CLI::Error& e) { return std::string("tolm: ") + e.what() + "\n"; });
+    cli.failure_message(
+            [&cli](const CLI::App*, const CLI::Error& e) { return cli_checks::UsageText(CommandName(cli), e.what()); });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e) == 0 ? 0 : 2;
+        return cli.exit(e) == 0 ? 0 : cli_checks::kUsageStatus;
     }
 
     if (!dataDir.empty()) engine::Files::PersistentDataDirectory(dataDir);
@@ -153,11 +171,13 @@ int RunTolm(int argc, char** argv) {
     if (*seedOption) options.seed = seed;
     GameReplayHashing(options);
     if (!resolution.empty()) ParseResolution(resolution, options);
-    if (!sandbox.empty() && !engine::Sandbox::Find(sandbox)) return ListSandbox(sandbox);
-    if (headless && offscreen) {
-        std::printf("tolm: --headless draws nothing and --offscreen draws without a display: choose one\n");
-        return 2;
+    if (sandbox == "list") {
+        ListSandbox();
+        return 0;
     }
+    if (headless && offscreen)
+        return cli_checks::UsageError("tolm", "--headless draws nothing and --offscreen draws without a display: "
+                                              "choose one");
     options.headless = headless;
     options.offscreen = offscreen;
     if (!options.screenshotFile.empty() && !*shotFrame && options.frames > 0) options.screenshotFrame = options.frames;
@@ -174,7 +194,7 @@ int RunTolm(int argc, char** argv) {
         app.FirstScene([game](engine::World& world) { GameBoot::FirstScene(world, game); });
     int status = app.Run();
     if (!app.StartError().empty()) {
-        std::printf("tolm: %s\n", app.StartError().c_str());
+        std::fprintf(stderr, "tolm: %s\n", app.StartError().c_str());
         return status;
     }
     std::printf("tolm: %lld frames, %.2f s of game time", static_cast<long long>(app.FramesRun()),

@@ -21,14 +21,10 @@ AutoplayCommand::AutoplayCommand(CLI::App& tolm) {
 bool AutoplayCommand::Chosen() const { return m_autoplay || *m_levelOption || *m_reportOption; }
 
 int AutoplayCommand::Run(engine::AppOptions options, const GameOptions& game, const std::string& sandbox) const {
-    if (!sandbox.empty()) {
-        std::printf("tolm: --autoplay, --level and --report play the game, not a sandbox scene\n");
-        return 2;
-    }
-    if (m_autoplay && !options.inputFile.empty()) {
-        std::printf("tolm: --autoplay and --input both give the input: choose one\n");
-        return 2;
-    }
+    if (!sandbox.empty())
+        return cli_checks::UsageError("tolm", "--autoplay, --level and --report play the game, not a sandbox scene");
+    if (m_autoplay && !options.inputFile.empty())
+        return cli_checks::UsageError("tolm", "--autoplay and --input both give the input: choose one");
     if (m_autoplay && !options.seed) options.seed = 0;
     RunSettings settings;
     settings.autoplay = m_autoplay;

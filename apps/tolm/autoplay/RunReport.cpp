@@ -1,7 +1,9 @@
 #include "apps/tolm/autoplay/RunReport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -29,6 +31,23 @@ std::filesystem::path AnalyticsFile() {
 }
 
 std::size_t EventCount() { return engine::services::ReadEventFile(AnalyticsFile()).events.size(); }
+
+// Whether `file` can take the report, tried before the level is played so
+// that a run is not lost to a wrong path: an existing file is opened for
+// appending (which changes nothing), a new one is created and removed again.
+// Fills `why` when it cannot.
+bool CanWriteReport(const std::string& file, std::string& why) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+    std::FILE* out = std::fopen(file.c_str(), "a");
+    if (!out) {
+        why = std::strerror(errno);
+        return false;
+    }
+    std::fclose(out);
+    if (!existed) std::filesystem::remove(file, ec);
+    return true;
+}
 
 bool WriteReport(const RunReport& report, const std::string& file) {
     const std::string text = ReportJson(report).dump(2) + "\n";
@@ -101,6 +120,11 @@ void RunWatcher::AfterFrame(engine::World& world) {
 
 int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport& report) {
     const auto wallStart = std::chrono::steady_clock::now();
+    std::string why;
+    if (!settings.reportFile.empty() && settings.reportFile != "-" && !CanWriteReport(settings.reportFile, why)) {
+        std::fprintf(stderr, "tolm: --report: cannot write %s: %s\n", settings.reportFile.c_str(), why.c_str());
+        return 1;
+    }
     if (settings.level > 0 && !engine::StoredSettings::Shared().SetInt("level", settings.level)) {
         engine::Log::Error("Run report: could not store level " + std::to_string(settings.level) + " in " +
                            engine::StoredSettings::Shared().File().string());
@@ -111,7 +135,7 @@ int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport
     engine::Application app(options);
     app.FirstScene([game = settings.game](engine::World& world) { GameBoot::FirstScene(world, game); });
     if (!app.Start()) {
-        std::printf("tolm: %s\n", app.StartError().c_str());
+        std::fprintf(stderr, "tolm: %s\n", app.StartError().c_str());
         return 1;
     }
     engine::World& world = app.GetWorld();

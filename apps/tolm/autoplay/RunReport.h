@@ -79,7 +79,8 @@ struct RunSettings {
 // limit is ignored: settings.gameSeconds counts game time instead) and ends
 // at victory, defeat, the game-time limit, the frame limit, or a closed
 // window. Fills `report` and writes it where the settings say. Returns the
-// exit status: 0 for every outcome; 1 when the application could not start,
+// exit status: 0 for every outcome; 1 when the report file cannot be
+// written (found before anything is played), the application could not start,
 // its recording or screenshot failed, or the report could not be written
 // (each is logged with the file it concerns). Once per process: the game's
 // singletons and services outlive the application, so a second level is a
