@@ -14,7 +14,7 @@ using engine::SettingKind;
 using engine::StoredSettings;
 
 constexpr int kAbsent = 1;
-constexpr int kStoreFailed = 2;
+constexpr int kStoreFailed = 3;
 
 // Shortest text that reads back as the same float.
 std::string FloatText(float value) {

@@ -33,3 +33,16 @@ run(1 "" --data-dir "${data}" prefs delete health)
 # A value that does not fit its kind is refused before anything is written.
 run(fail "-" --data-dir "${data}" prefs set level --int 4294967296)
 run(0 "-3\n" --data-dir "${data}" prefs get level)
+
+# A store that cannot be opened (a file stands where the data directory
+# goes) is a failure of its own, told apart from a missing key (1) and a
+# usage error (2), and named on stderr.
+file(WRITE "${WORK_DIR}/not-a-directory" "")
+foreach(action "list" "get;level" "set;level;--int;1" "delete;level")
+  execute_process(COMMAND "${TOLM}" prefs --data-dir "${WORK_DIR}/not-a-directory" ${action}
+                  RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT got EQUAL 3 OR NOT out STREQUAL "" OR NOT err MATCHES "not-a-directory")
+    message(FATAL_ERROR "tolm prefs ${action} on an unusable store: exit status ${got}, expected 3 and the "
+                        "directory named on stderr; printed [${out}], on stderr [${err}]")
+  endif()
+endforeach()
