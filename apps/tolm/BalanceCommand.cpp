@@ -127,8 +127,8 @@ private:
 BalanceCommand::BalanceCommand(CLI::App& tolm) {
     m_balance = tolm.add_subcommand("balance", "Run the autoplay bot on levels over several seeds and write the "
                                                "balance table (Markdown, JSON) and chart (PNG)");
-    m_balance->add_option("--levels", m_levels,
-                          "Levels to play, such as 1-10 or 1,3,5-7 (default: every level of the sequence)");
+    m_levelsOption = m_balance->add_option(
+            "--levels", m_levels, "Levels to play, such as 1-10 or 1,3,5-7 (default: every level of the sequence)");
     m_balance->add_option("--runs", m_runs, "Runs a level, with seeds 1..N (default 20)")
             ->check(cli_checks::WholeNumber("a whole number of runs", 1, 10000, "1 to 10000"));
     m_balance->add_option("--seconds", m_seconds, "Game-time limit of a run in seconds (default 300)")
@@ -143,7 +143,7 @@ BalanceCommand::BalanceCommand(CLI::App& tolm) {
 int BalanceCommand::Run(const fs::path& contentRoot) {
     std::string error;
     std::vector<int> levels;
-    if (!m_levels.empty()) {
+    if (*m_levelsOption) {
         levels = ParseLevels(m_levels, error);
         if (levels.empty()) return cli_checks::UsageError("tolm balance", "--levels: " + error);
     }
@@ -151,7 +151,7 @@ int BalanceCommand::Run(const fs::path& contentRoot) {
     const fs::path content = fs::absolute(m_content.empty() ? contentRoot : fs::path(m_content), ec);
     const fs::path scratch = fs::temp_directory_path(ec) / ("tolm-balance-" + std::to_string(getpid()));
     fs::remove_all(scratch, ec);
-    if (m_levels.empty()) {
+    if (!*m_levelsOption) {
         const int count = SequenceLevels(content, scratch / "sequence");
         if (count < 1) {
             fs::remove_all(scratch, ec);

@@ -36,7 +36,8 @@ public:
 
 private:
     CLI::App* m_balance = nullptr;
-    std::string m_levels;  // empty: every level of the sequence
+    std::string m_levels;
+    CLI::Option* m_levelsOption = nullptr;  // not given: every level of the sequence
     std::string m_content;
     int m_runs = 20;
     double m_seconds = 300;
