@@ -1,5 +1,6 @@
 #include "apps/tolm/BalanceCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -33,7 +34,8 @@ int ParseLevel(const std::string& text) {
 }
 
 // "1-10", "3", "1,4,6-8" → the level numbers in order, or an empty list
-// (with the reason) when the text is none of these.
+// (with the reason) when the text is none of these or names a level twice
+// (its runs would share their data directories).
 std::vector<int> ParseLevels(const std::string& text, std::string& error) {
     std::vector<int> levels;
     std::stringstream parts(text);
@@ -47,7 +49,13 @@ std::vector<int> ParseLevels(const std::string& text, std::string& error) {
                     " such as 1-10 or 1,3,5-7 (a range upwards), not '" + text + "'";
             return {};
         }
-        for (int l = first; l <= last; ++l) levels.push_back(l);
+        for (int l = first; l <= last; ++l) {
+            if (std::find(levels.begin(), levels.end(), l) != levels.end()) {
+                error = "expected each level once, but '" + text + "' names level " + std::to_string(l) + " twice";
+                return {};
+            }
+            levels.push_back(l);
+        }
     }
     if (levels.empty()) error = "no levels given";
     return levels;

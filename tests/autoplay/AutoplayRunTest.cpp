@@ -181,6 +181,8 @@ TEST_F(AutoplayRunTest, BadNumbersAreUsageErrors) {
             {"balance --levels 2147483647 --runs 1" + out, "--levels"},
             {"balance --levels 99999999999 --runs 1" + out, "--levels"},
             {"balance --levels 1-1001 --runs 1" + out, "--levels"},
+            {"balance --levels 1,1 --runs 1" + out, "--levels"},
+            {"balance --levels 1-3,2 --runs 1" + out, "--levels"},
             {"balance --levels 1 --runs 0" + out, "--runs"},
             {"balance --levels 1 --runs 100000000" + out, "--runs"},
             {"balance --levels 1 --runs 1 --jobs 0" + out, "--jobs"},
