@@ -170,11 +170,13 @@ int RunTolm(int argc, char** argv) {
     engine::Application app(options);
     if (!sandbox.empty())
         app.FirstScene([sandbox](engine::World& world) { engine::Sandbox::Load(world, sandbox); });
-    else
+    else {
         app.FirstScene([game](engine::World& world) { GameBoot::FirstScene(world, game); });
+        app.Watch(GameBoot::Problem);
+    }
     int status = app.Run();
     if (!app.StartError().empty()) {
-        std::printf("tolm: %s\n", app.StartError().c_str());
+        std::fprintf(stderr, "tolm: %s\n", app.StartError().c_str());
         return status;
     }
     std::printf("tolm: %lld frames, %.2f s of game time", static_cast<long long>(app.FramesRun()),
