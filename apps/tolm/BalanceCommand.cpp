@@ -1,8 +1,11 @@
 #include "apps/tolm/BalanceCommand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -59,6 +62,25 @@ std::vector<int> ParseLevels(const std::string& text, std::string& error) {
     }
     if (levels.empty()) error = "no levels given";
     return levels;
+}
+
+// Where a balance run keeps its children's directories: one directory per
+// run, named by its pid, under one per user.
+fs::path ScratchParent(std::error_code& ec) {
+    return fs::temp_directory_path(ec) / ("tolm-balance-" + std::to_string(getuid()));
+}
+
+// Removes what runs killed before they could clean up (kill -9) left: the
+// directories whose pid no longer names a process.
+void RemoveLeftovers(const fs::path& parent) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        int pid = 0;
+        const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (error != std::errc{} || stop != name.data() + name.size() || pid <= 0) continue;
+        if (kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+    }
 }
 
 class Progress {
@@ -129,7 +151,9 @@ int BalanceCommand::Run(const fs::path& contentRoot) {
         return 1;
     }
     const fs::path content = fs::absolute(contentRoot, ec);
-    const fs::path scratch = fs::temp_directory_path(ec) / ("tolm-balance-" + std::to_string(getpid()));
+    const fs::path parent = ScratchParent(ec);
+    RemoveLeftovers(parent);
+    const fs::path scratch = parent / std::to_string(getpid());
     fs::remove_all(scratch, ec);
 
     std::vector<LevelRun> runs;
@@ -155,7 +179,7 @@ int BalanceCommand::Run(const fs::path& contentRoot) {
     std::size_t finished = 0;
     int failures = 0;
     progress.Done(0);
-    ProcessPool(m_jobs).Run(commands, [&](std::size_t index, const ChildResult& result) {
+    const int stoppedBy = ProcessPool(m_jobs).Run(commands, [&](std::size_t index, const ChildResult& result) {
         LevelRun& run = runs[index];
         if (result.ok) {
             balance::ReadRunReport(run);
@@ -174,6 +198,13 @@ int BalanceCommand::Run(const fs::path& contentRoot) {
     });
     progress.End();
     fs::remove_all(scratch, ec);
+    if (stoppedBy) {
+        // Its children are stopped and their directories gone; a partial
+        // table would pass for the whole one, so none is written.
+        std::fprintf(stderr, "tolm balance: stopped by signal %d (%s) after %zu of %zu runs; nothing written\n",
+                     stoppedBy, strsignal(stoppedBy), finished, runs.size());
+        return 128 + stoppedBy;
+    }
 
     std::vector<LevelRow> rows;
     std::vector<balance::ChartLevel> chart;
