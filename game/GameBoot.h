@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -31,6 +32,13 @@ public:
     // destroyed before the first frame, so none of it runs) when the
     // content's GameSettings switch it off or `options` do.
     static engine::Scene& FirstScene(engine::World& world, const GameOptions& options = {});
+
+    // Why the game in `world` cannot go on, naming the file and the place,
+    // or an empty text: the first scene did not load (no usable build list,
+    // scene 0 broken or missing), it holds no game (no GameController or no
+    // LevelManager), or the level asked for did not load. What the
+    // executable watches (Application::Watch): constant time.
+    static std::string Problem(engine::World& world);
 
     // The whole start in `world`, which becomes current: its content root
     // moves to `contentRoot` (unless empty), the start-up hooks run, then

@@ -1,5 +1,9 @@
 #include "game/GameController.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -67,8 +71,10 @@ void GameController::Init() {
     killCount = 0;
     LevelManager* manager = LevelManager::Instance();
     if (!manager) return;
+    // Level n is index n − 1; the lowest int has none below it and stays.
+    const int index = static_cast<int>(std::max<std::int64_t>(std::int64_t{level.Value()} - 1, INT_MIN));
     manager->LoadLevel(
-            level.Value() - 1, {}, {},
+            index, {}, {},
             [self = engine::Ref<GameController>(this)] {
                 if (GameController* game = self.Get()) game->LevelLoaded();
             },
@@ -142,7 +148,7 @@ void GameController::HandleDoorsKillCount() {
 void GameController::Victory() {
     LevelComplete();
     gameState = GameState::Victory;
-    level.Value(level.Value() + 1);
+    level.Value(NextLevel(level.Value()));
 
     TolmLevel* current = currentLevel.Get();
     engine::ParticleEffect* confetti = confettiFXTemplate.Get();

@@ -6,7 +6,7 @@
 // queues every exit door in chunk order, resets the player, snaps the camera
 // and rebuilds the HUD → Home → the first press not over UI → Playing →
 // kills are charged to the first unopened door → Victory (the last door
-// closed behind the player: level + 1) or Defeat (health reached 0) → the
+// closed behind the player: level + 1, up to kMaxLevel) or Defeat (health reached 0) → the
 // end screen after 1 s of unscaled time → ReloadGame → Init.
 //
 // Every frame it also pushes its four tuning values (tagged for the tweak
@@ -18,6 +18,7 @@
 // to Instance(), by the singleton's lookup. Main thread only.
 
 #include <deque>
+#include <limits>
 
 #include "engine/core/Event.h"
 #include "engine/math/Vector.h"
@@ -34,6 +35,12 @@ class EnemyController;
 class GameController : public PellkinTools::Core::DesignPatterns::Singleton<GameController> {
     TOLM_CLASS(GameController, PellkinTools::Core::DesignPatterns::Singleton<GameController>)
 public:
+    // The highest level number: the stored level is a 32-bit int, so a
+    // victory there keeps the number where it is.
+    static constexpr int kMaxLevel = std::numeric_limits<int>::max();
+    // The level a victory on `level` leads to: level + 1, or kMaxLevel itself.
+    static int NextLevel(int level) { return level < kMaxLevel ? level + 1 : kMaxLevel; }
+
     // The 1-based number of the current level, stored under "level".
     PellkinTools::PrefsProperty::Int level{"level", 1};
     GameState gameState = GameState::None;

@@ -60,7 +60,7 @@ void UIManager::Init(int level, TolmLevel* currentLevel) {
 
     SetTexts(levelTexts, "Level " + std::to_string(level));
     SetTexts(levelIndexTexts, std::to_string(level));
-    SetTexts(nextLevelIndexTexts, std::to_string(level + 1));
+    SetTexts(nextLevelIndexTexts, std::to_string(GameController::NextLevel(level)));
 
     if (currentLevel) PlaceDoorMarkers(*currentLevel);
 }

@@ -41,7 +41,8 @@ public:
     std::vector<engine::Ref<engine::TextLabel>> levelTexts;
     // Receive the level number.
     std::vector<engine::Ref<engine::TextLabel>> levelIndexTexts;
-    // Receive the level number + 1.
+    // Receive the number of the level a victory leads to (the level number
+    // + 1, GameController::NextLevel).
     std::vector<engine::Ref<engine::TextLabel>> nextLevelIndexTexts;
 
     // Bar fraction of each chunk door's marker, in chunk order.

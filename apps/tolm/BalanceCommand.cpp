@@ -1,8 +1,11 @@
 #include "apps/tolm/BalanceCommand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -37,7 +40,8 @@ int ParseLevel(const std::string& text) {
 }
 
 // "1-10", "3", "1,4,6-8" → the level numbers in order, or an empty list
-// (with the reason) when the text is none of these.
+// (with the reason) when the text is none of these or names a level twice
+// (its runs would share their data directories).
 std::vector<int> ParseLevels(const std::string& text, std::string& error) {
     std::vector<int> levels;
     std::stringstream parts(text);
@@ -51,7 +55,13 @@ std::vector<int> ParseLevels(const std::string& text, std::string& error) {
                     " such as 1-10 or 1,3,5-7 (a range upwards), not '" + text + "'";
             return {};
         }
-        for (int l = first; l <= last; ++l) levels.push_back(l);
+        for (int l = first; l <= last; ++l) {
+            if (std::find(levels.begin(), levels.end(), l) != levels.end()) {
+                error = "expected each level once, but '" + text + "' names level " + std::to_string(l) + " twice";
+                return {};
+            }
+            levels.push_back(l);
+        }
     }
     if (levels.empty()) error = "no levels given";
     return levels;
@@ -82,6 +92,25 @@ int SequenceLevels(const fs::path& content, const fs::path& dataDir) {
     }
     for (const engine::LogCapture::Entry& entry : problems) engine::Log::Write(entry.kind, entry.text);
     return count;
+}
+
+// Where a balance run keeps its children's directories: one directory per
+// run, named by its pid, under one per user.
+fs::path ScratchParent(std::error_code& ec) {
+    return fs::temp_directory_path(ec) / ("tolm-balance-" + std::to_string(getuid()));
+}
+
+// Removes what runs killed before they could clean up (kill -9) left: the
+// directories whose pid no longer names a process.
+void RemoveLeftovers(const fs::path& parent) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        int pid = 0;
+        const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (error != std::errc{} || stop != name.data() + name.size() || pid <= 0) continue;
+        if (kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+    }
 }
 
 class Progress {
@@ -149,7 +178,9 @@ int BalanceCommand::Run(const fs::path& contentRoot) {
     }
     std::error_code ec;
     const fs::path content = fs::absolute(m_content.empty() ? contentRoot : fs::path(m_content), ec);
-    const fs::path scratch = fs::temp_directory_path(ec) / ("tolm-balance-" + std::to_string(getpid()));
+    const fs::path parent = ScratchParent(ec);
+    RemoveLeftovers(parent);
+    const fs::path scratch = parent / std::to_string(getpid());
     fs::remove_all(scratch, ec);
     if (!*m_levelsOption) {
         const int count = SequenceLevels(content, scratch / "sequence");
@@ -192,7 +223,7 @@ int BalanceCommand::Run(const fs::path& contentRoot) {
     std::size_t finished = 0;
     int failures = 0;
     progress.Done(0);
-    ProcessPool(m_jobs).Run(commands, [&](std::size_t index, const ChildResult& result) {
+    const int stoppedBy = ProcessPool(m_jobs).Run(commands, [&](std::size_t index, const ChildResult& result) {
         LevelRun& run = runs[index];
         if (result.ok) {
             balance::ReadRunReport(run);
@@ -211,6 +242,13 @@ int BalanceCommand::Run(const fs::path& contentRoot) {
     });
     progress.End();
     fs::remove_all(scratch, ec);
+    if (stoppedBy) {
+        // Its children are stopped and their directories gone; a partial
+        // table would pass for the whole one, so none is written.
+        std::fprintf(stderr, "tolm balance: stopped by signal %d (%s) after %zu of %zu runs; nothing written\n",
+                     stoppedBy, strsignal(stoppedBy), finished, runs.size());
+        return 128 + stoppedBy;
+    }
 
     std::vector<LevelRow> rows;
     std::vector<balance::ChartLevel> chart;

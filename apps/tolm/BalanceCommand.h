@@ -16,9 +16,15 @@
 // chart). A child that exits non-zero, or leaves no readable report, is
 // reported on stderr with the end of its output and counted as failed.
 //
+// The children's directories live under TMPDIR/tolm-balance-UID/PID and go
+// when it ends. SIGINT, SIGTERM or SIGHUP stop it: its children are stopped,
+// their directories removed, nothing is written, and it exits with 128 + the
+// signal. What a run killed outright (kill -9) leaves behind, the next run
+// removes: the directories whose pid no longer names a process.
+//
 // Exit status: 0 all runs finished and the files were written; 1 some run
 // failed or a file could not be written (the rest is still written); 2 bad
-// arguments.
+// arguments; 128 + N stopped by signal N.
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -31,7 +37,8 @@ public:
     bool Chosen() const { return m_balance->parsed(); }
     // Runs it over the content under its own --content, else under
     // `content` (the content of the main command line; passed on to the
-    // children); returns the exit status. Blocks until every run is done.
+    // children); returns the exit status. Blocks until every run is done or
+    // a stop signal came.
     int Run(const std::filesystem::path& content);
 
 private:

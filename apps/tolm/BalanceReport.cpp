@@ -39,6 +39,11 @@ void ReadRunReport(LevelRun& run) {
         return;
     }
     run.outcome = report["outcome"].get<std::string>();
+    if (run.outcome == "error") {
+        run.outcome = "failed";
+        run.error = report.value("error", "the run reported an error without saying why");
+        return;
+    }
     run.gameTime = report["gameTime"].get<double>();
     run.kills = report.value("kills", 0);
     run.health = report.value("health", 0);

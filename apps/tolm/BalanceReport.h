@@ -28,7 +28,8 @@ struct LevelRun {
 
 // Reads the report a child that exited cleanly left in ReportFile(): its
 // outcome, game time, kills and health; a missing, unreadable or unknown
-// report makes the run "failed", with the reason in `error`.
+// report, or one of outcome "error", makes the run "failed", with the reason
+// in `error`.
 void ReadRunReport(LevelRun& run);
 
 // One level's line of the table. The medians and the worst time are of the

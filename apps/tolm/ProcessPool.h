@@ -33,10 +33,16 @@ public:
 
     // Starts the commands in order, keeping `jobs` of them running, and
     // calls finished(index into commands, result) on this thread as each one
-    // ends or fails to start, in the order that happens. Returns once every
+    // ends or fails to start, in the order that happens. Returns 0 once every
     // one has been reported.
-    void Run(const std::vector<ChildCommand>& commands,
-             const std::function<void(std::size_t, const ChildResult&)>& finished) const;
+    //
+    // SIGINT, SIGTERM and SIGHUP are held back while it runs (the children
+    // get them as usual): the first one to arrive stops it. It then sends
+    // SIGTERM to the children still running, waits for them, reports none of
+    // them and returns that signal's number, so that the caller can clean
+    // up after them before it ends.
+    int Run(const std::vector<ChildCommand>& commands,
+            const std::function<void(std::size_t, const ChildResult&)>& finished) const;
 
 private:
     int m_jobs;

@@ -190,8 +190,10 @@ int RunTolm(int argc, char** argv) {
     engine::Application app(options);
     if (!sandbox.empty())
         app.FirstScene([sandbox](engine::World& world) { engine::Sandbox::Load(world, sandbox); });
-    else
+    else {
         app.FirstScene([game](engine::World& world) { GameBoot::FirstScene(world, game); });
+        app.Watch(GameBoot::Problem);
+    }
     int status = app.Run();
     if (!app.StartError().empty()) {
         std::fprintf(stderr, "tolm: %s\n", app.StartError().c_str());

@@ -102,11 +102,20 @@ bool Application::Start() {
         m_firstScene(*m_world);
     else
         m_world->CreateScene("Main", 0);
+    if (std::string problem = m_watch ? m_watch(*m_world) : std::string(); !problem.empty()) {
+        // Started but with nothing to run: the components still get OnQuit
+        // and the stored settings close, as at any end.
+        m_startError = std::move(problem);
+        m_startFailed = true;
+        m_status = 1;
+        m_world->Quit();
+        return false;
+    }
     return true;
 }
 
 void Application::Step() {
-    if (!Start()) return;
+    if (!Start() || !m_runError.empty()) return;
     double dt = kVirtualFrame;
     const bool windowed = !m_options.headless && !m_options.offscreen;
     const double frameStart = windowed ? Now() : 0;
@@ -117,6 +126,14 @@ void Application::Step() {
     m_world->Frame(dt);
     m_elapsed += dt;
     ++m_framesRun;
+    if (m_watch) {
+        m_runError = m_watch(*m_world);
+        if (!m_runError.empty()) {
+            Log::Error(m_runError);
+            m_status = 1;
+            m_quitRequested = true;
+        }
+    }
     if (windowed) {
         int fps = m_world->GetClock().targetFrameRate;
         if (fps > 0) {

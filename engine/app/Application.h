@@ -68,18 +68,28 @@ public:
     // the application core needs no content. The game passes
     // SceneList::LoadFirstScene (engine/scene), which loads build index 0.
     void FirstScene(std::function<void(World&)> make) { m_firstScene = std::move(make); }
+    // What the run needs of its World to go on: asked once the first scene
+    // is made and after every frame, `problem` answers why the run cannot go
+    // on (its content did not load), or an empty text. An answer at start-up
+    // fails the start with it (StartError); one after a frame is logged as
+    // an error, kept in RunError and ends the run there with status 1. The
+    // game's is GameBoot::Problem. Asked every frame, so it must be cheap.
+    void Watch(std::function<std::string(World&)> problem) { m_watch = std::move(problem); }
 
     // Start-up, the loop, quit. Returns the process exit status: 1 when
-    // start-up failed (StartError says why), when the recording could not be
-    // written, the replay drifted or the screenshot asked for was not saved.
+    // start-up failed (StartError says why), when the watch ended the run
+    // (RunError says why), when the recording could not be written, the
+    // replay drifted or the screenshot asked for was not saved.
     int Run();
     // Start-up only (Run does it); for callers that step by hand. False when
-    // the platform could not be opened (no display, a broken input file);
-    // then nothing runs.
+    // the platform could not be opened (no display, a broken input file) or
+    // the watch found a problem in the first scene; then no frame runs.
     bool Start();
     const std::string& StartError() const { return m_startError; }
-    // One frame.
+    // One frame; it does nothing once the watch has ended the run.
     void Step();
+    // Why the watch ended the run after a frame; empty while it goes on.
+    const std::string& RunError() const { return m_runError; }
     // OnQuit for every component; the World stays until the Application goes.
     void Shutdown();
 
@@ -117,7 +127,9 @@ private:
     std::string m_replayError;  // a replay that could not be read: start-up fails with it
     std::string m_replayVerdict;
     std::function<void(World&)> m_firstScene;
+    std::function<std::string(World&)> m_watch;
     std::string m_startError;
+    std::string m_runError;
     bool m_started = false;
     bool m_startFailed = false;
     int m_status = 0;

@@ -249,13 +249,15 @@ SceneOperationPtr SceneList::LoadAsync(int buildIndex, LoadMode mode) {
     return op;
 }
 
-Scene* SceneList::Load(int buildIndex, LoadMode mode) {
+Scene* SceneList::Load(int buildIndex, LoadMode mode, std::string* error) {
     CurrentWorld current(m_world);
     Sync();
+    if (error) error->clear();
     std::string path;
     ContentErrors errors;
     if (!FileOf(buildIndex, path, errors)) {
         LogAll(errors);
+        if (error) *error = Joined(errors);
         return nullptr;
     }
     auto load = std::make_unique<PendingLoad>();
@@ -268,7 +270,10 @@ Scene* SceneList::Load(int buildIndex, LoadMode mode) {
     load->job->display = Resources::DisplayName(path);
     load->job->Run();
     Collect(*load);
-    if (load->finished) return nullptr;
+    if (load->finished) {
+        if (error) *error = load->op->Error();
+        return nullptr;
+    }
     Begin(*load);
     if (m_world.Locked()) {
         Scene* scene = SceneBySerial(load->serial);
@@ -480,14 +485,16 @@ Scene* SceneList::SceneByBuildIndex(int buildIndex) {
     return nullptr;
 }
 
-Scene& SceneList::LoadFirstScene(World& world) {
+Scene& SceneList::LoadFirstScene(World& world, std::string* error) {
     CurrentWorld current(world);
     SceneList& list = Of(world);
     if (list.SceneCountInBuild() > 0) {
-        if (Scene* scene = list.Load(0, LoadMode::Replace)) return *scene;
+        if (Scene* scene = list.Load(0, LoadMode::Replace, error)) return *scene;
         Log::Error("SceneList: build index 0 did not load (see above); starting with an empty scene \"Main\"");
     } else {
-        Log::Error("SceneList: no scene to start with: the build list " + Resources::DisplayName(BuildList::kPath) +
+        const std::string list = Resources::DisplayName(BuildList::kPath);
+        if (error) *error = list + ": /: no scene to start with: the build list is missing, broken or empty";
+        Log::Error("SceneList: no scene to start with: the build list " + list +
                    " is missing, broken or empty; starting with an empty scene \"Main\"");
     }
     Scene& scene = world.CreateScene("Main");

@@ -64,7 +64,8 @@ public:
     // every problem logged) when it cannot: then nothing has changed. Its
     // objects come to life inside the call, unless the World is locked (see
     // the top of this file).
-    Scene* Load(int buildIndex, LoadMode mode = LoadMode::Replace);
+    // `error`, when given, receives the problems as logged, one a line.
+    Scene* Load(int buildIndex, LoadMode mode = LoadMode::Replace, std::string* error = nullptr);
     // Starts loading the scene of the build index over the next frames (see
     // SceneOperation.h for the steps). Never null: a refused or failed load is
     // a done operation with the error; it leaves nothing behind.
@@ -96,8 +97,9 @@ public:
 
     // The application's first scene: build index 0, replacing what is there.
     // Without a usable build list or scene 0, logs why and makes an empty
-    // scene "Main" instead, so the game still starts.
-    static Scene& LoadFirstScene(World& world);
+    // scene "Main" instead; `error`, when given, then says why ("FILE: PATH:
+    // MESSAGE" lines), and is emptied when scene 0 loaded.
+    static Scene& LoadFirstScene(World& world, std::string* error = nullptr);
 
     // --- the frame ---
     void PollInput() override;

@@ -2,6 +2,8 @@
 // bot for several seeds, and by a scripted timeline; the JSON report checked
 // against the stored settings and the analytics record the run left behind.
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/services/EventFile.h"
@@ -181,6 +186,8 @@ TEST_F(AutoplayRunTest, BadNumbersAreUsageErrors) {
             {"balance --levels 2147483647 --runs 1" + out, "--levels"},
             {"balance --levels 99999999999 --runs 1" + out, "--levels"},
             {"balance --levels 1-1001 --runs 1" + out, "--levels"},
+            {"balance --levels 1,1 --runs 1" + out, "--levels"},
+            {"balance --levels 1-3,2 --runs 1" + out, "--levels"},
             {"balance --levels 1 --runs 0" + out, "--runs"},
             {"balance --levels 1 --runs 100000000" + out, "--runs"},
             {"balance --levels 1 --runs 1 --jobs 0" + out, "--jobs"},
@@ -196,6 +203,71 @@ TEST_F(AutoplayRunTest, BadNumbersAreUsageErrors) {
     }
     EXPECT_FALSE(fs::exists(m_dir / "balance"));
     EXPECT_FALSE(engine::StoredSettings(Data()).HasKey("f"));
+}
+
+// tolm balance ARGS started with TMPDIR=tmp, as a process of its own; its pid.
+pid_t StartBalance(const fs::path& tmp, const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(TOLM_EXECUTABLE), const_cast<char*>("--content"),
+                                const_cast<char*>(TOLM_SOURCE_DIR "/content"), const_cast<char*>("balance")};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        execv(TOLM_EXECUTABLE, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit status of a balance process: its code, or 256 + N killed by signal N.
+int WaitFor(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
+}
+
+// A stop signal ends balance with 128 + the signal, once its children are
+// stopped and their temporary directory is gone (none left to write there
+// afterwards); and a directory that a run killed outright left behind (its
+// pid names no process) goes at the next start.
+TEST_F(AutoplayRunTest, AStoppedBalanceLeavesNoTemporaryDirectoryBehind) {
+    const fs::path tmp = m_dir / "tmp";
+    const fs::path scratch = tmp / ("tolm-balance-" + std::to_string(getuid()));
+    const std::vector<std::string> many{"--levels", "12", "--runs", "50", "--out", (m_dir / "out").string()};
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        const pid_t pid = StartBalance(tmp, many);
+        ASSERT_GT(pid, 0);
+        const fs::path own = scratch / std::to_string(pid);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(own / "12-1" / "data") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(own)) << "its children started";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid, signal);
+        EXPECT_EQ(WaitFor(pid), 128 + signal);
+        EXPECT_FALSE(fs::exists(own));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(fs::exists(own)) << "a child still running wrote into it again";
+        EXPECT_FALSE(fs::exists(m_dir / "out" / "balance.md")) << "a partial table was written";
+    }
+
+    // What kill -9 leaves: the directory of a pid that is gone, beside one of
+    // a process that still runs (this test's).
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    WaitFor(gone);
+    fs::create_directories(scratch / std::to_string(gone) / "12-1" / "data");
+    fs::create_directories(scratch / std::to_string(getpid()));
+    const pid_t pid =
+            StartBalance(tmp, {"--levels", "1", "--runs", "1", "--seconds", "1", "--out", (m_dir / "out").string()});
+    EXPECT_EQ(WaitFor(pid), 0);
+    EXPECT_FALSE(fs::exists(scratch / std::to_string(gone)));
+    EXPECT_TRUE(fs::exists(scratch / std::to_string(getpid()))) << "a living process's directory stays";
 }
 
 }  // namespace

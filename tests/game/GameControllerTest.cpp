@@ -20,6 +20,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/services/EventFile.h"
 #include "engine/services/Haptics.h"
+#include "engine/storage/StoredSettings.h"
 #include "engine/ui/TextLabel.h"
 #include "level/Door.h"
 #include "level/LevelChunk.h"
@@ -251,6 +252,27 @@ TEST_F(GameControllerTest, VictoryAdvancesTheStoredLevelReportsTheLevelWonAndSho
     DoorOf(0).Close();
     EXPECT_EQ(game->gameState, GameState::Victory);
     EXPECT_EQ(game->level.Value(), 3);
+}
+
+// The stored level is a 32-bit int: a victory on the highest one keeps it
+// there (no wrap to a negative level) and the HUD's next level says so.
+TEST_F(GameControllerTest, AVictoryOnTheHighestLevelNumberKeepsIt) {
+    engine::TextLabel* next = MakeRect(ui->Host(), {270, 800}, {200, 40}).Host().Add<engine::TextLabel>();
+    ui->nextLevelIndexTexts = {next};
+    constexpr int kHighest = 2147483647;
+    game->level.Value(kHighest);
+    Play();
+    EXPECT_EQ(label->Text(), "Level 2147483647");
+    EXPECT_EQ(next->Text(), "2147483647");
+    DoorOf(0).Close();
+    DoorOf(1).Close();
+    ASSERT_EQ(game->gameState, GameState::Victory);
+    EXPECT_EQ(game->level.Value(), kHighest);
+    EXPECT_EQ(engine::StoredSettings::Shared().GetInt("level"), kHighest);
+    EXPECT_EQ(Progression(), (std::vector<std::string>{"Start Level_2147483647", "Complete Level_2147483647"}));
+    game->ReloadGame();
+    EXPECT_EQ(game->gameState, GameState::Home) << "the same level again";
+    EXPECT_EQ(label->Text(), "Level 2147483647");
 }
 
 TEST_F(GameControllerTest, DefeatKeepsTheLevelAndReloadingPlaysItAgain) {

@@ -10,6 +10,7 @@ namespace PellkinTools::LevelManager {
 
 void LevelManager::LoadLevel(int _index, std::function<void()> _onStartLoad, std::function<void(float)> _onProgressLoad,
                              std::function<void()> _onFinishLoad, bool _autoUnload) {
+    m_loadError.clear();
     m_loadingLevelsInfo.emplace_back(_index, std::move(_onStartLoad), std::move(_onProgressLoad),
                                      std::move(_onFinishLoad));
     if (engine::Ref<PellkinTools::LevelManager::LevelData> active = m_activeLevelData; active && _autoUnload) {
@@ -30,17 +31,21 @@ void LevelManager::AddLevel(sLoadingLevelInfos request) {
     if (request._onStartLoad) request._onStartLoad();
     PellkinTools::LevelManager::LevelSequence* sequence = m_levelSequence.Get();
     if (!sequence) {
-        engine::Log::Error("LevelManager: no level sequence to load level " + std::to_string(request._index) + " from");
+        LoadFailed("LevelManager: no level sequence to load level " + std::to_string(request._index) + " from");
         return;
     }
     PellkinTools::LevelManager::LevelData* asset = sequence->GetLevel(request._index);
     if (!asset) {
-        engine::Log::Error("LevelManager: the level sequence '" + std::string(sequence->Name()) +
-                           "' has no level record for index " + std::to_string(request._index));
+        LoadFailed("LevelManager: the level sequence '" + std::string(sequence->Name()) +
+                   "' has no level record for index " + std::to_string(request._index));
         return;
     }
     auto* copy = engine::World::Current().Clone(*asset);
-    if (!copy) return;  // Clone said why
+    if (!copy) {
+        LoadFailed("LevelManager: the level record '" + std::string(asset->Name()) + "' for index " +
+                   std::to_string(request._index) + " could not be copied");
+        return;
+    }
     try {
         copy->Load(request._onProgressLoad, request._onFinishLoad);
     } catch (...) {
@@ -64,6 +69,11 @@ void LevelManager::Unload(int _index, std::function<void()> _onFinishUnload) {
     }
     throw std::out_of_range("LevelManager.Unload: no loaded level has the id of level " + std::to_string(_index) +
                             (asset ? " ('" + asset->Id() + "')" : std::string(" (the sequence has no record for it)")));
+}
+
+void LevelManager::LoadFailed(const std::string& why) {
+    engine::Log::Error(why);
+    m_loadError = why;
 }
 
 Level* LevelManager::ActiveLevel() const {

@@ -21,6 +21,7 @@
 // Main thread only.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
@@ -61,6 +62,15 @@ public:
     // std::out_of_range, changing nothing, when no copy has that id.
     void Unload(int _index, std::function<void()> _onFinishUnload = {});
 
+    // Why the level of the last LoadLevel did not come (no sequence, no
+    // record for the index, or the record could not bring its level in), as
+    // logged; empty while it loads and once it has loaded. What the
+    // executable checks to end a run whose level failed.
+    const std::string& LoadError() const { return m_loadError; }
+    // Logs `why` as an error and keeps it as LoadError(); the records call it
+    // when their level cannot be brought in.
+    void LoadFailed(const std::string& why);
+
     // The active record's level; none without one (or once it is gone).
     Level* ActiveLevel() const;
     // The record of the active level, set by the record when its level is in
@@ -100,6 +110,7 @@ private:
     std::vector<engine::Ref<PellkinTools::LevelManager::LevelData>> m_loadedLevels;
     std::vector<sLoadingLevelInfos> m_loadingLevelsInfo;
     engine::Ref<PellkinTools::LevelManager::LevelData> m_activeLevelData;
+    std::string m_loadError;
 };
 
 }  // namespace PellkinTools::LevelManager

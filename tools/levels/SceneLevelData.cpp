@@ -17,6 +17,14 @@ std::string Describe(const SceneLevelData& record) {
            ")";
 }
 
+// A load that brings no level: the manager keeps why (and logs it).
+void Failed(const std::string& why) {
+    if (auto* manager = PellkinTools::LevelManager::LevelManager::Instance())
+        manager->LoadFailed(why);
+    else
+        engine::Log::Error(why);
+}
+
 }  // namespace
 
 // --- the runner -------------------------------------------------------------------------
@@ -43,7 +51,7 @@ void SceneLevelData::RoutineRunner::OnFirstFrame() { Host().HiddenInHierarchy(tr
 void SceneLevelData::Load(std::function<void(float)> _onProgressLoadCallback,
                           std::function<void()> _onFinishLoadCallback) {
     if (m_sceneLoad && (!m_sceneLoad->Done() || m_sceneLoad->GetScene())) {
-        engine::Log::Error(Describe(*this) + ": its scene is loaded or loading already; load a fresh copy instead");
+        Failed(Describe(*this) + ": its scene is loaded or loading already; load a fresh copy instead");
         return;
     }
     ++m_loadSerial;
@@ -71,9 +79,8 @@ engine::Routine SceneLevelData::CheckLoadProgression(std::function<void(float)> 
     engine::Scene* scene = operation->GetScene();
     if (!operation->Ok() || !scene) {
         // The scene list has logged the details of a failed load.
-        engine::Log::Error(
-                Describe(*this) + ": the level's scene did not load" +
-                (operation->Error().empty() ? std::string(" (it was unloaded meanwhile)") : ": " + operation->Error()));
+        Failed(Describe(*this) + ": the level's scene did not load" +
+               (operation->Error().empty() ? std::string(" (it was unloaded meanwhile)") : ": " + operation->Error()));
         co_return;
     }
     engine::SceneList::Current().ActiveScene(*scene);
@@ -86,8 +93,8 @@ engine::Routine SceneLevelData::CheckLoadProgression(std::function<void(float)> 
         if ((found = root->GetInChildren<SceneLevel>(false))) break;
     LevelData::Level(found);
     if (!found) {
-        engine::Log::Error(Describe(*this) + ": scene '" + std::string(scene->Name()) +
-                           "' has no active SceneLevel on or under its root objects; the level never finishes loading");
+        Failed(Describe(*this) + ": scene '" + std::string(scene->Name()) +
+               "' has no active SceneLevel on or under its root objects; the level never finishes loading");
         co_return;
     }
     found->LevelData(this);

@@ -13,10 +13,12 @@ void TemplateLevelData::Load(std::function<void(float)> _onProgressLoadCallback,
     (void)_onProgressLoadCallback;  // a spawn has no progress to report
     TemplateLevel* levelTemplate = m_levelRef.Get();
     LevelManager* manager = LevelManager::Instance();
-    if (!levelTemplate || !manager) {
-        engine::Log::Error(
-                "TemplateLevelData '" + std::string(Name()) +
-                "': " + (levelTemplate ? "no LevelManager to load the level under" : "no level template (m_levelRef)"));
+    if (!manager) {
+        engine::Log::Error("TemplateLevelData '" + std::string(Name()) + "': no LevelManager to load the level under");
+        return;
+    }
+    if (!levelTemplate) {
+        manager->LoadFailed("TemplateLevelData '" + std::string(Name()) + "': no level template (m_levelRef)");
         return;
     }
     Level(engine::Spawn(*levelTemplate, &manager->Host()));

@@ -74,6 +74,7 @@ bool WriteReport(const RunReport& report, const std::string& file) {
 nlohmann::ordered_json ReportJson(const RunReport& r) {
     nlohmann::ordered_json j;
     j["outcome"] = r.outcome;
+    if (r.outcome == "error") j["error"] = r.error;
     j["level"] = r.level;
     j["storedLevelAfter"] = r.storedLevelAfter;
     j["gameTime"] = r.gameTime;
@@ -134,8 +135,15 @@ int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport
     options.seconds = -1;
     engine::Application app(options);
     app.FirstScene([game = settings.game](engine::World& world) { GameBoot::FirstScene(world, game); });
+    app.Watch(GameBoot::Problem);
     if (!app.Start()) {
         std::fprintf(stderr, "tolm: %s\n", app.StartError().c_str());
+        report.outcome = "error";
+        report.error = app.StartError();
+        report.level = settings.level > 0 ? settings.level : engine::StoredSettings::Shared().GetInt("level", 1);
+        report.storedLevelAfter = engine::StoredSettings::Shared().GetInt("level", 1);
+        report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        if (!settings.reportFile.empty()) WriteReport(report, settings.reportFile);
         return 1;
     }
     engine::World& world = app.GetWorld();
@@ -150,6 +158,7 @@ int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport
         if (settings.gameSeconds >= 0 && engine::Time::GameTime() + 1e-6 >= settings.gameSeconds) break;
         if (input.QuitRequested()) break;
         app.Step();
+        if (!app.RunError().empty()) break;
         watcher.AfterFrame(world);
         if (level == 0)
             if (GameController* game = world.FindFirst<GameController>()) level = game->level.Value();
@@ -157,7 +166,11 @@ int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport
     const double loopSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
     report = watcher.Report();
     report.loopSeconds = loopSeconds;
-    report.level = level;
+    report.level = level ? level : engine::StoredSettings::Shared().GetInt("level", 1);
+    if (!app.RunError().empty()) {
+        report.outcome = "error";
+        report.error = app.RunError();
+    }
     report.gameTime = engine::Time::GameTime();
     report.frames = app.FramesRun();
     // Asked to quit, Run steps no frame: it shuts down and gives the status.

@@ -26,8 +26,10 @@ namespace autoplay {
 
 struct RunReport {
     // "victory", "defeat" or "timeout" (the limit came first, or the window
-    // was closed).
+    // was closed); "error" when the run could not start or its content
+    // failed to load (then `error` says why and the exit status is 1).
     std::string outcome = "timeout";
+    std::string error;         // with outcome "error": why, naming the file and the place
     int level = 0;             // the level played (1-based)
     int storedLevelAfter = 0;  // the stored "level" once the run has ended
     double gameTime = 0;       // game seconds (scaled) from start-up to the end
@@ -44,7 +46,8 @@ struct RunReport {
     nlohmann::ordered_json analytics = nlohmann::ordered_json::array();
 };
 
-// The report as a JSON object, fields in the order of RunReport.
+// The report as a JSON object, fields in the order of RunReport (`error`
+// only with outcome "error").
 nlohmann::ordered_json ReportJson(const RunReport& report);
 
 // Keeps a run's counts from what the world shows after each frame.
@@ -54,7 +57,7 @@ public:
     // enemies.
     void AfterFrame(engine::World& world);
     // True once the level was won or lost.
-    bool Ended() const { return m_report.outcome != "timeout"; }
+    bool Ended() const { return m_report.outcome == "victory" || m_report.outcome == "defeat"; }
     // The counts so far; the run-level fields (storedLevelAfter, gameTime,
     // frames, wallSeconds, analytics) are the caller's to fill.
     const RunReport& Report() const { return m_report; }
@@ -78,11 +81,14 @@ struct RunSettings {
 // Plays one level under an application made from `options` (its seconds
 // limit is ignored: settings.gameSeconds counts game time instead) and ends
 // at victory, defeat, the game-time limit, the frame limit, or a closed
-// window. Fills `report` and writes it where the settings say. Returns the
-// exit status: 0 for every outcome; 1 when the report file cannot be
-// written (found before anything is played), the application could not start,
-// its recording or screenshot failed, or the report could not be written
-// (each is logged with the file it concerns). Once per process: the game's
+// window, or at the first frame after which the game cannot go on (its
+// level did not load). Fills `report` and writes it where the settings say;
+// a run that could not start, or whose content failed, is written with
+// outcome "error". Returns the exit status: 0 for victory, defeat and
+// timeout; 1 when the report file cannot be written (found before anything
+// is played), for an error outcome, a failed recording or screenshot, or a
+// report that could not be written (each is logged with the file it
+// concerns). Once per process: the game's
 // singletons and services outlive the application, so a second level is a
 // second process (as the tests and the benchmark run it).
 int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport& report);

@@ -420,11 +420,12 @@ TEST_F(SceneListTest, TheFirstSceneIsBuildIndexZeroOrAnEmptyMain) {
         bool buildList;
         bool sceneFile;
         const char* logged;
+        const char* error;  // the start of what the caller is told
     };
     const Case cases[] = {
-            {"loads", true, true, nullptr},
-            {"no build list", false, false, "no scene to start with"},
-            {"scene 0 missing", true, false, "build index 0 did not load"},
+            {"loads", true, true, nullptr, ""},
+            {"no build list", false, false, "no scene to start with", "settings/build.json: /: no scene to start with"},
+            {"scene 0 missing", true, false, "build index 0 did not load", "scenes/First.json: /: not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -437,7 +438,10 @@ TEST_F(SceneListTest, TheFirstSceneIsBuildIndexZeroOrAnEmptyMain) {
         Frames(1);
 
         LogCapture log;
-        Scene& first = SceneList::LoadFirstScene(World());
+        std::string error = "left from before";
+        Scene& first = SceneList::LoadFirstScene(World(), &error);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(error.empty(), !c.logged) << error;
         EXPECT_EQ(World().ActiveScene(), &first);
         EXPECT_EQ(Loaded(), (Names{"KeepAlive", c.sceneFile ? "First" : "Main"}));
         if (c.logged) {

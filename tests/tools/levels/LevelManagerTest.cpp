@@ -275,6 +275,7 @@ TEST_F(LevelManagerTest, MissingPiecesAreReported) {
     manager->LoadLevel(0, Note("start"), {}, Note("finish"));
     EXPECT_EQ(calls, std::vector<std::string>{"start"});
     EXPECT_TRUE(log.Contains("LevelManager: no level sequence to load level 0 from"));
+    EXPECT_EQ(manager->LoadError(), "LevelManager: no level sequence to load level 0 from");
     EXPECT_TRUE(manager->GetAllLoadedLevelData().empty());
     EXPECT_THROW(manager->Unload(0), std::out_of_range);
 
@@ -286,6 +287,35 @@ TEST_F(LevelManagerTest, MissingPiecesAreReported) {
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(log.Contains("TemplateLevelData 'Empty': no level template (m_levelRef)"));
     EXPECT_EQ(manager->ActiveLevelData(), nullptr);
+}
+
+// Every way a load can bring no level is kept as LoadError (what the
+// executable ends a run on), and the next load that brings its level
+// clears it.
+TEST_F(LevelManagerTest, ALoadThatBringsNoLevelKeepsWhy) {
+    WriteAsset("Empty", "TemplateLevelData", R"({"m_id": "Empty"})");
+    WriteAsset("Gaps", "LevelSequenceByLoop", R"({"m_levelsData": ["@levels/Forest", "@levels/Empty"]})");
+    Write("templates/GapLevels", R"({"kind": "template", "root": {"name": "Levels", "components": [
+            {"type": "LevelManager", "m_levelSequence": "@levels/Gaps"}]}})");
+    LevelManager* manager = engine::Spawn(*Load<SceneObject>("templates/GapLevels"))->Get<LevelManager>();
+    ASSERT_NE(manager, nullptr);
+    struct Case {
+        int index;
+        const char* error;  // "": it loads
+    };
+    const Case cases[] = {
+            {-1, "LevelManager: the level sequence 'Gaps' has no level record for index -1"},
+            {0, ""},
+            {1, "TemplateLevelData 'Empty': no level template (m_levelRef)"},
+            {0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        LogCapture log;
+        manager->LoadLevel(c.index);
+        EXPECT_EQ(manager->LoadError(), c.error);
+        EXPECT_TRUE(!*c.error || log.Contains(c.error)) << "logged";
+    }
 }
 
 TEST_F(LevelManagerTest, SetActiveSwitchesTheRootObjectsThatStillStand) {
