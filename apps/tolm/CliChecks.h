@@ -1,14 +1,17 @@
 #pragma once
 
-// Checks for the command line's numbers. Each refuses what it cannot use
+// Checks for the command line's values. Each refuses what it cannot use
 // and says, in words, what it expected and what it got; CLI11 puts the
 // option's name in front ("--frames: expected ...").
 
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "engine/storage/Files.h"
 
 namespace cli_checks {
 
@@ -51,6 +54,16 @@ inline CLI::Validator NotEmpty(std::string what) {
                 return text.empty() ? "expected " + what + ", got ''" : std::string();
             },
             "", "NotEmpty");
+}
+
+// Makes `dir`, given with --data-dir, the data directory, creating it. A
+// directory that cannot be created or used is one line on stderr naming it,
+// after `command` ("tolm", "tolm prefs"), and false: the caller exits with 1.
+inline bool UseDataDirectory(const std::string& dir, const char* command) {
+    std::string why;
+    if (engine::Files::PersistentDataDirectory(dir, &why)) return true;
+    std::fprintf(stderr, "%s: --data-dir: %s\n", command, why.c_str());
+    return false;
 }
 
 }  // namespace cli_checks
