@@ -30,6 +30,11 @@ int AutoplayCommand::Run(engine::AppOptions options, const GameOptions& game, co
         std::printf("tolm: --autoplay and --input both give the input: choose one\n");
         return 2;
     }
+    // --level writes the player's stored level; a replay leaves it alone.
+    if (*m_levelOption && !options.replayFile.empty()) {
+        std::printf("tolm: --level and --replay both give the level to start at: choose one\n");
+        return 2;
+    }
     if (m_autoplay && !options.seed) options.seed = 0;
     RunSettings settings;
     settings.autoplay = m_autoplay;
