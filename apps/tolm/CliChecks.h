@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/storage/Files.h"
+
 namespace cli_checks {
 
 // The exit status of every usage error.
@@ -70,6 +72,16 @@ inline CLI::Validator NotEmpty(std::string what) {
                 return text.empty() ? "expected " + what + ", got ''" : std::string();
             },
             "", "NotEmpty");
+}
+
+// Makes `dir`, given with --data-dir, the data directory, creating it. A
+// directory that cannot be created or used is one line on stderr naming it,
+// after `command` ("tolm", "tolm prefs"), and false: the caller exits with 1.
+inline bool UseDataDirectory(const std::string& dir, const char* command) {
+    std::string why;
+    if (engine::Files::PersistentDataDirectory(dir, &why)) return true;
+    std::fprintf(stderr, "%s: --data-dir: %s\n", command, why.c_str());
+    return false;
 }
 
 }  // namespace cli_checks

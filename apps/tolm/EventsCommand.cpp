@@ -29,11 +29,12 @@ EventsCommand::EventsCommand(CLI::App& tolm) {
             tolm.add_subcommand("events", "Print the events the analytics, attribution and social services recorded");
     m_events->add_option("SERVICE", m_services, "Only these services: analytics, attribution, social");
     m_events->add_flag("--json", m_json, "Print the recorded JSON lines as they are");
-    m_events->add_option("--data-dir", m_dataDir, "Read the records in DIR instead of the data directory");
+    m_events->add_option("--data-dir", m_dataDir, "Read the records in DIR instead of the data directory")
+            ->check(cli_checks::NotEmpty("a data directory"));
 }
 
 int EventsCommand::Run() {
-    if (!m_dataDir.empty()) engine::Files::PersistentDataDirectory(m_dataDir);
+    if (!m_dataDir.empty() && !cli_checks::UseDataDirectory(m_dataDir, "tolm events")) return 1;
     for (const std::string& name : m_services)
         if (std::none_of(std::begin(kServices), std::end(kServices), [&](const Service& s) { return name == s.name; }))
             return cli_checks::UsageError("tolm events", "no service '" + name + "' (analytics, attribution, social)");

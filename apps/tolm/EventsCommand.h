@@ -12,7 +12,8 @@
 //
 // Exit status: 0 done (also when nothing was recorded yet); 1 a record had
 // lines that are not events (a torn line after a power cut), which are
-// skipped with a note on stderr; 2 an unknown service.
+// skipped with a note on stderr, or a --data-dir that cannot be created or
+// used; 2 an unknown service (or an empty --data-dir).
 
 #include <CLI/CLI.hpp>
 #include <string>

@@ -73,7 +73,8 @@ int NoKey(const std::string& key) {
 
 PrefsCommand::PrefsCommand(CLI::App& tolm) {
     m_prefs = tolm.add_subcommand("prefs", "List, read and write the stored settings");
-    m_prefs->add_option("--data-dir", m_dataDir, "Use the settings in DIR instead of the data directory");
+    m_prefs->add_option("--data-dir", m_dataDir, "Use the settings in DIR instead of the data directory")
+            ->check(cli_checks::NotEmpty("a data directory"));
     m_prefs->require_subcommand(1);
 
     // Options after the action (`get KEY --data-dir D`) still reach prefs.
@@ -95,7 +96,7 @@ PrefsCommand::PrefsCommand(CLI::App& tolm) {
 }
 
 int PrefsCommand::Run() {
-    if (!m_dataDir.empty()) engine::Files::PersistentDataDirectory(m_dataDir);
+    if (!m_dataDir.empty() && !cli_checks::UseDataDirectory(m_dataDir, "tolm prefs")) return 1;
     StoredSettings store(engine::Files::PersistentDataDirectory());
     if (!store.Persistent()) {
         // The store has logged why; writing to its in-memory stand-in would

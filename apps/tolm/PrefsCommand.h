@@ -8,8 +8,10 @@
 //   tolm prefs delete KEY
 //   tolm prefs --data-dir DIR ...        (or tolm --data-dir DIR prefs ...)
 //
-// Exit status: 0 done; 1 the key is absent (get, delete); 2 a usage error;
-// 3 the store could not be opened on disk or refused the write.
+// Exit status: 0 done; 1 the key is absent (get, delete), or --data-dir
+// cannot be created or used; 2 a usage error (an empty --data-dir among
+// them); 3 the store could not be opened on disk or refused the write (a
+// read-only one, which still reads, refuses every write).
 
 #include <CLI/CLI.hpp>
 #include <cstdint>

@@ -133,7 +133,8 @@ int RunTolm(int argc, char** argv) {
     auto* seedOption = cli.add_option("--seed", seed, "Seed the engine-wide random generator")
                                ->check(cli_checks::WholeNumber("a whole-number seed", 0, UINT64_MAX, "0 to 2^64-1"));
     std::string dataDir;
-    cli.add_option("--data-dir", dataDir, "Keep settings and saves in DIR instead of ~/.local/share/tolm");
+    cli.add_option("--data-dir", dataDir, "Keep settings and saves in DIR instead of ~/.local/share/tolm")
+            ->check(cli_checks::NotEmpty("a data directory"));
     bool noConsole = false;
     cli.add_flag("--no-console", noConsole,
                  "Leave the tweak console out of the game (its opener, the ` key and the three-finger tap), as a "
@@ -159,7 +160,7 @@ int RunTolm(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : cli_checks::kUsageStatus;
     }
 
-    if (!dataDir.empty()) engine::Files::PersistentDataDirectory(dataDir);
+    if (!dataDir.empty() && !cli_checks::UseDataDirectory(dataDir, "tolm")) return 1;
     options.contentRoot = contentDir;
     if (prefs.Chosen()) return prefs.Run();
     if (events.Chosen()) return events.Run();

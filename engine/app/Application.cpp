@@ -9,6 +9,7 @@
 #include "engine/core/LifecycleHooks.h"
 #include "engine/math/Random.h"
 #include "engine/storage/Files.h"
+#include "engine/storage/StoredSettings.h"
 
 namespace engine {
 namespace {
@@ -35,7 +36,7 @@ Application::Application(AppOptions options) : m_options(options) {
 void Application::PrepareReplay() {
     if (!m_options.replayFile.empty()) {
         std::string why;
-        std::optional<RecordedRun> run = RecordedRun::Load(m_options.replayFile, &why);
+        std::optional<RecordedRun> run = RecordedRun::Load(m_options.replayFile, m_options.replaySettings, &why);
         if (!run) {
             m_replayError = why;
             return;
@@ -65,6 +66,7 @@ Application::~Application() {
     if (m_platform) m_platform->Detach();
     m_world.reset();
     m_platform.reset();
+    if (m_scratchSettings) StoredSettings::EndScratch();
     if (s_current == this) s_current = nullptr;
 }
 
@@ -84,6 +86,11 @@ bool Application::Start() {
         return false;
     }
     if (m_options.seed) Random::Seed(*m_options.seed);
+    // Before the start-up hooks, which count launches in the store too.
+    if (m_expected) {
+        StoredSettings::BeginScratch();
+        m_scratchSettings = true;
+    }
     StartupHooks::RunAll();
     if (m_expected || !m_options.recordFile.empty()) {
         std::optional<RecordedRun> expected;

@@ -11,7 +11,9 @@
 //
 // Recording (recordFile) and replaying (replayFile) run on the virtual clock
 // in every mode; a recording without a seed uses seed 0 (the file keeps it).
-// See Replay.h.
+// A replay runs on a scratch copy of the stored settings, from start-up
+// until the Application goes, so it leaves the player's settings as they
+// were. See Replay.h.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,14 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Replay.h"
 #include "engine/app/StateHash.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
 class AppPlatform;
-class ReplaySession;
-struct RecordedRun;
 
 struct AppOptions {
     bool headless = true;    // no window and no drawing
@@ -47,9 +48,10 @@ struct AppOptions {
     // The World's content root (engine/content/Resources.h); empty: the default.
     std::filesystem::path contentRoot;
     // What replays hash, and the stored ints a recording keeps and a replay
-    // restores before the first scene (the game: its level).
+    // restores before the first scene (the game: its level and health),
+    // each with the values a replay file may give it.
     StateHashOptions stateHash;
-    std::vector<std::string> replaySettings;
+    std::vector<ReplaySetting> replaySettings;
     // With a window too, every frame lasts exactly 1/60 s (still paced at the
     // target frame rate), so that a recorded run repeats.
     bool virtualClock = false;
@@ -124,7 +126,8 @@ private:
     std::unique_ptr<ReplaySession> m_replay;  // goes before the World
     std::unique_ptr<RecordedRun> m_expected;  // the replay being checked, until start-up
     std::uint64_t m_contentHash = 0;
-    std::string m_replayError;  // a replay that could not be read: start-up fails with it
+    std::string m_replayError;       // a replay that could not be read: start-up fails with it
+    bool m_scratchSettings = false;  // this run began a scratch copy of the stored settings
     std::string m_replayVerdict;
     std::function<void(World&)> m_firstScene;
     std::function<std::string(World&)> m_watch;

@@ -53,7 +53,8 @@ std::string RecordedRun::ToJson() const {
     return doc.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::optional<RecordedRun> RecordedRun::Load(const std::filesystem::path& path, std::string* error) {
+std::optional<RecordedRun> RecordedRun::Load(const std::filesystem::path& path,
+                                             const std::vector<ReplaySetting>& restorable, std::string* error) {
     auto fail = [&](const std::string& where, const std::string& message) -> std::optional<RecordedRun> {
         if (error) *error = path.string() + ": " + (where.empty() ? "/" : where) + ": " + message;
         return std::nullopt;
@@ -78,13 +79,22 @@ std::optional<RecordedRun> RecordedRun::Load(const std::filesystem::path& path, 
         auto settings = doc.find("settings");
         if (settings == doc.end() || !settings->is_object()) throw Problem{"/settings", "expected an object"};
         for (auto it = settings->begin(); it != settings->end(); ++it) {
+            const std::string at = "/settings/" + it.key();
+            auto rule = std::find_if(restorable.begin(), restorable.end(),
+                                     [&](const ReplaySetting& s) { return s.key == it.key(); });
+            if (rule == restorable.end()) {
+                std::string known;
+                for (const ReplaySetting& s : restorable) known += (known.empty() ? "" : ", ") + s.key;
+                throw Problem{at, "a replay restores only " + (known.empty() ? std::string("nothing") : known)};
+            }
             if (it->is_null()) {
                 run.settings.emplace_back(it.key(), std::nullopt);
-            } else if (it->is_number_integer() && it->get<std::int64_t>() >= INT32_MIN &&
-                       it->get<std::int64_t>() <= INT32_MAX) {
+            } else if (it->is_number_integer() && it->get<std::int64_t>() >= rule->least &&
+                       it->get<std::int64_t>() <= rule->most) {
                 run.settings.emplace_back(it.key(), static_cast<std::int32_t>(it->get<std::int64_t>()));
             } else {
-                throw Problem{"/settings/" + it.key(), "expected a 32-bit whole number or null"};
+                throw Problem{at, "expected a whole number from " + std::to_string(rule->least) + " to " +
+                                          std::to_string(rule->most) + ", or null"};
             }
         }
         run.contentHash = HashMember(doc, "contentHash", "");
@@ -147,7 +157,7 @@ std::uint64_t ContentHash(const std::filesystem::path& dir) {
 
 // --- the session --------------------------------------------------------------
 
-ReplaySession::ReplaySession(World& world, StateHashOptions hashing, const std::vector<std::string>& settingKeys,
+ReplaySession::ReplaySession(World& world, StateHashOptions hashing, const std::vector<ReplaySetting>& settings,
                              std::optional<RecordedRun> expected, std::uint64_t seed, std::uint64_t contentHash)
     : m_world(world), m_hashing(std::move(hashing)), m_expected(std::move(expected)) {
     StoredSettings& store = StoredSettings::Shared();
@@ -158,11 +168,11 @@ ReplaySession::ReplaySession(World& world, StateHashOptions hashing, const std::
             else
                 store.DeleteKey(key);
         }
-    for (const std::string& key : settingKeys) {
-        std::optional<StoredSettings::Entry> e = store.Find(key);
+    for (const ReplaySetting& setting : settings) {
+        std::optional<StoredSettings::Entry> e = store.Find(setting.key);
         std::optional<std::int32_t> value;
         if (e && e->kind == SettingKind::Int) value = e->intValue;
-        m_recording.settings.emplace_back(key, value);
+        m_recording.settings.emplace_back(setting.key, value);
     }
     m_recording.seed = seed;
     m_recording.contentHash = contentHash;

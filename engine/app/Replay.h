@@ -17,6 +17,12 @@
 // plays, so the drift shows where the difference first matters. Recorded
 // and replayed runs are on the virtual clock, in a window too.
 //
+// A replay plays on a scratch copy of the stored settings
+// (StoredSettings::BeginScratch): what it restores and what the run writes
+// (a won level, the health) never reach the player's settings. The file
+// may restore only the settings the app names (AppOptions::replaySettings),
+// each within its range; anything else is refused before the run starts.
+//
 // The file (JSON):
 //
 //   {
@@ -51,6 +57,14 @@ struct ReplayCheck {
     std::uint64_t hash = 0;
 };
 
+// A stored int that a recording keeps and a replay restores, with the
+// values a replay file may give it: from `least` to `most`, or null (absent).
+struct ReplaySetting {
+    std::string key;
+    std::int32_t least = INT32_MIN;
+    std::int32_t most = INT32_MAX;
+};
+
 struct RecordedRun {
     static constexpr std::int64_t kCheckEvery = 60;  // frames between state hashes
 
@@ -64,8 +78,10 @@ struct RecordedRun {
     // Text in the format above.
     std::string ToJson() const;
     // nullopt, with "FILE: /json/path: message" in error, when the file is
-    // not a replay (a plain input timeline is not one).
-    static std::optional<RecordedRun> Load(const std::filesystem::path& path, std::string* error);
+    // not a replay (a plain input timeline is not one) or its settings name
+    // a key `restorable` lacks or a value outside that key's range.
+    static std::optional<RecordedRun> Load(const std::filesystem::path& path,
+                                           const std::vector<ReplaySetting>& restorable, std::string* error);
 };
 
 // A hash of every regular file under dir: the relative paths (with '/'),
@@ -79,10 +95,11 @@ std::uint64_t ContentHash(const std::filesystem::path& dir);
 class ReplaySession final : public WorldSystem {
 public:
     // `expected`: the run being replayed, or none when only recording.
-    // Restores expected's stored settings, then notes the values of
-    // `settingKeys` (stored ints) for the recording. Adds itself to the
-    // world; the session must go before the world.
-    ReplaySession(World& world, StateHashOptions hashing, const std::vector<std::string>& settingKeys,
+    // Restores expected's stored settings (into the shared store: begin a
+    // scratch copy first to keep them from the player's), then notes the
+    // values of `settings` (stored ints) for the recording. Adds itself to
+    // the world; the session must go before the world.
+    ReplaySession(World& world, StateHashOptions hashing, const std::vector<ReplaySetting>& settings,
                   std::optional<RecordedRun> expected, std::uint64_t seed, std::uint64_t contentHash);
     ~ReplaySession() override;
     ReplaySession(const ReplaySession&) = delete;

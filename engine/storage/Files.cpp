@@ -137,12 +137,22 @@ Files::Path Files::PersistentDataDirectory() {
     return directory;
 }
 
-void Files::PersistentDataDirectory(const Path& directory) {
+bool Files::PersistentDataDirectory(const Path& directory, std::string* error) {
     DataDirectoryState& state = DataDirectory();
     std::error_code code;
     Path absolute = directory.empty() ? Path() : std::filesystem::absolute(directory, code);
     state.chosen = code ? directory : absolute.lexically_normal();
     ++state.generation;
+    if (directory.empty()) return true;
+    std::filesystem::create_directories(state.chosen, code);
+    if (code)
+        return Report(error,
+                      "Files: cannot create the data directory " + state.chosen.string() + ": " + code.message());
+    if (!std::filesystem::is_directory(state.chosen, code))
+        return Report(error,
+                      "Files: cannot use " + state.chosen.string() + " as the data directory: it is not a directory");
+    state.ensured = state.chosen;
+    return true;
 }
 
 std::uint64_t Files::DataDirectoryGeneration() { return DataDirectory().generation; }

@@ -28,9 +28,12 @@ public:
     // asked for; a directory that cannot be created is logged once and still
     // returned, so every later file operation reports its own failure.
     static Path PersistentDataDirectory();
-    // Overrides the directory (made absolute); an empty path goes back to the
-    // default. Stores opened on the old directory are not moved.
-    static void PersistentDataDirectory(const Path& directory);
+    // Overrides the directory (made absolute) and creates it; an empty path
+    // goes back to the default. False when it cannot be created or is not a
+    // directory: the override stands all the same (so nothing quietly falls
+    // back to the default), and the caller should stop. Stores opened on the
+    // old directory are not moved.
+    static bool PersistentDataDirectory(const Path& directory, std::string* error = nullptr);
 
     // True when anything (file or directory) is at the path.
     static bool Exists(const Path& path);

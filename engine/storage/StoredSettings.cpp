@@ -1,5 +1,6 @@
 #include "engine/storage/StoredSettings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -8,6 +9,7 @@
 #include <ctime>
 #include <limits>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/storage/Files.h"
@@ -34,10 +36,12 @@ constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS settings("
 // Why an open failed decides what happens to the file.
 enum class OpenFailure {
     None,
-    Busy,      // another connection holds the lock: the file is fine, leave it alone
-    Unusable,  // not a database, corrupt, or not our schema: move it aside
-    Other,     // the system refused (no memory, no directory): nothing to move
+    Busy,     // another connection holds the lock: the file is fine, leave it alone
+    Damaged,  // not a database, corrupt, or not our schema: move it aside
+    Refused,  // the system refused (read-only, no directory, I/O): says nothing against the file
 };
+
+enum class Access { ReadWrite, ReadOnly };
 
 struct Statement {
     sqlite3_stmt* handle = nullptr;
@@ -102,6 +106,8 @@ std::string_view ToString(SettingKind kind) {
 struct StoredSettings::Connection {
     sqlite3* db = nullptr;
     fs::path file;  // empty in memory
+    // Why the file is read-only to this store; empty when it can write.
+    std::string readOnly;
     Statement get, set, has, remove, removeAll, list;
     std::int64_t pageSize = kPageSize;
     std::int64_t logFrames = 0;  // frames in the log, as the log hook last said
@@ -164,9 +170,9 @@ struct Opened {
     std::string reason;
 };
 
-// Only a file that is itself bad is moved aside. A full disk or an I/O error
-// says nothing against the file, and moving it would start the next run
-// from a fresh store with the player's progress set aside.
+// Only a file that SQLite finds bad is moved aside. A read-only file, a full
+// disk or an I/O error says nothing against the file, and moving it would
+// start the next run from a fresh store with the player's progress set aside.
 OpenFailure Classify(int rc) {
     switch (rc & 0xff) {
     case SQLITE_BUSY:
@@ -175,17 +181,32 @@ OpenFailure Classify(int rc) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
-        return OpenFailure::Unusable;
+        return OpenFailure::Damaged;
     default:
-        return OpenFailure::Other;
+        return OpenFailure::Refused;
     }
 }
 
-// Opens the file, checks it and sets the connection up. On any failure the
-// connection is closed again, so the file can be moved.
-Opened TryOpen(const fs::path& file) {
+// "file:" and the path, percent-encoded where a URI needs it.
+std::string FileUri(const fs::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// Opens the file, checks it and sets the connection up; ReadOnly opens an
+// existing file without writing anything to it or beside it. On any failure
+// the connection is closed again, so the file can be moved.
+Opened TryOpen(const fs::path& file, Access access) {
     Opened out;
     auto connection = std::make_unique<StoredSettings::Connection>();
     connection->file = file;
@@ -194,25 +215,44 @@ Opened TryOpen(const fs::path& file) {
         out.reason = std::move(reason);
         return std::move(out);
     };
+    const bool readOnly = access == Access::ReadOnly;
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    int rc = sqlite3_open_v2(file.c_str(), &connection->db, flags, nullptr);
+    int rc;
+    if (!readOnly) {
+        rc = sqlite3_open_v2(file.c_str(), &connection->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+    } else {
+        // A log on disk may hold commits the file lacks, so it is read under
+        // SQLite's locks (its index may then need a -shm file beside it).
+        // Without one the file holds everything, and opening it immutable
+        // takes no lock and creates no file: a reader that made an empty log
+        // here would leave one the next writer might not be able to open.
+        const bool log = Files::Exists(WithSuffix(file, "-wal"));
+        rc = sqlite3_open_v2((FileUri(file) + (log ? "?mode=ro" : "?immutable=1")).c_str(), &connection->db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+    }
     if (rc != SQLITE_OK) return fail(rc, connection->Message());
     // Closing a connection folds its log into the file and deletes the log.
     // Done to a file that is about to be moved aside, that would alter it and
     // lose a log it could not read, so it is off until the file has passed
     // its checks.
     sqlite3_db_config(connection->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    // SQLite quietly opens a file it may not write read-only; a store that
-    // refuses every write is no store.
-    if (sqlite3_db_readonly(connection->db, "main") == 1) return fail(SQLITE_READONLY, "it is read-only");
+    // SQLite quietly opens a file it may not write read-only; the store then
+    // opens it again as ReadOnly, which needs none of the set-up below.
+    if (!readOnly && sqlite3_db_readonly(connection->db, "main") == 1)
+        return fail(SQLITE_READONLY, "the file cannot be written");
 
-    // Exclusive locking before the first access: the log's index then lives
-    // in this process's memory (no -shm file), each transaction skips the
-    // file-lock calls, and the lock marks the file as owned by this store.
-    connection->Exec("PRAGMA locking_mode = EXCLUSIVE");
-    if (connection->Exec(("PRAGMA page_size = " + std::to_string(kPageSize)).c_str()) != SQLITE_OK)
-        return fail(sqlite3_extended_errcode(connection->db), connection->Message());
+    if (!readOnly) {
+        // Exclusive locking before the first access: the log's index then
+        // lives in this process's memory (no -shm file), each transaction
+        // skips the file-lock calls, and the lock marks the file as owned by
+        // this store. (A read-only descriptor cannot take that lock.)
+        connection->Exec("PRAGMA locking_mode = EXCLUSIVE");
+        if (connection->Exec(("PRAGMA page_size = " + std::to_string(kPageSize)).c_str()) != SQLITE_OK)
+            return fail(sqlite3_extended_errcode(connection->db), connection->Message());
+    }
 
     // The check reads before anything writes, so a bad file is moved aside
     // as it was found; garbage fails at its first read.
@@ -234,10 +274,16 @@ Opened TryOpen(const fs::path& file) {
     bool fresh = answer == "0";
     if (!fresh && (rc = connection->PrepareAll()) != SQLITE_OK)
         return fail(SQLITE_CORRUPT, "unexpected contents: " + connection->Message());
+    if (readOnly) {
+        // Nothing to read and no way to write: no store at all.
+        if (fresh) return fail(SQLITE_READONLY, "it holds no settings and cannot be written");
+        out.connection = std::move(connection);
+        return out;
+    }
 
     rc = connection->Query("PRAGMA journal_mode = WAL", answer);
     if (rc != SQLITE_OK) return fail(rc, connection->Message());
-    if (answer != "wal") return fail(SQLITE_CANTOPEN, "cannot switch it to write-ahead logging");
+    if (answer != "wal") return fail(SQLITE_IOERR, "cannot switch it to write-ahead logging");
 
     // NORMAL: a commit is in the log (and so survives the process) when it
     // returns; the log is synced at checkpoints, not at every commit, which
@@ -272,6 +318,15 @@ std::unique_ptr<StoredSettings::Connection> OpenInMemory() {
         return nullptr;
     }
     return connection;
+}
+
+// Why a file that SQLite would not write cannot be written, in words; `fallback`
+// (SQLite's own reason) when the permissions allow it.
+std::string UnwritableReason(const fs::path& file, const std::string& fallback) {
+    if (::access(file.c_str(), W_OK) != 0) return "the file is read-only";
+    const fs::path directory = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (::access(directory.c_str(), W_OK) != 0) return "its directory is read-only";
+    return fallback;
 }
 
 // Renames the file and its log files to <file>.corrupt-<UTC time>[-n]; the
@@ -310,8 +365,22 @@ StoredSettings::StoredSettings(const fs::path& directory) {
         return;
     }
 
-    Opened opened = TryOpen(file);
-    if (opened.failure == OpenFailure::Unusable && Files::Exists(file)) {
+    Opened opened = TryOpen(file, Access::ReadWrite);
+    if (opened.failure == OpenFailure::Refused && Files::Exists(file)) {
+        // Most often the file or its directory is read-only (a copy off a
+        // backup, a locked-down account): the settings can still be read.
+        Opened readOnly = TryOpen(file, Access::ReadOnly);
+        if (readOnly.failure == OpenFailure::None) {
+            m_db = std::move(readOnly.connection);
+            m_db->readOnly = UnwritableReason(file, opened.reason);
+            Log::Warning("StoredSettings: " + file.string() + " cannot be written (" + m_db->readOnly +
+                         "); reading it as it is and refusing every write for this run");
+            return;
+        }
+        // Reading it found more than the write did (a damaged file, a lock).
+        if (readOnly.failure != OpenFailure::Refused) opened = std::move(readOnly);
+    }
+    if (opened.failure == OpenFailure::Damaged && Files::Exists(file)) {
         fs::path aside = MoveAside(file, why);
         if (aside.empty()) {
             Log::Error("StoredSettings: " + file.string() + " cannot be used (" + opened.reason +
@@ -321,7 +390,7 @@ StoredSettings::StoredSettings(const fs::path& directory) {
         }
         Log::Error("StoredSettings: " + file.string() + " cannot be used (" + opened.reason + "); moved it to " +
                    aside.string() + " and started a fresh store");
-        opened = TryOpen(file);
+        opened = TryOpen(file, Access::ReadWrite);
     }
     switch (opened.failure) {
     case OpenFailure::None:
@@ -334,14 +403,16 @@ StoredSettings::StoredSettings(const fs::path& directory) {
                    " is in use by another store (is another tolm running on this data directory?); "
                    "keeping settings in memory for this run");
         break;
-    case OpenFailure::Unusable:
-    case OpenFailure::Other:
+    case OpenFailure::Damaged:
+    case OpenFailure::Refused:
         Log::Error("StoredSettings: cannot open " + file.string() + " (" + opened.reason +
                    "); keeping settings in memory for this run");
         break;
     }
     m_db = OpenInMemory();
 }
+
+StoredSettings::StoredSettings() : m_db(OpenInMemory()) {}
 
 StoredSettings::~StoredSettings() = default;
 
@@ -352,6 +423,7 @@ namespace {
 struct SharedStore {
     std::unique_ptr<StoredSettings> store;
     std::uint64_t generation = 0;
+    bool scratch = false;  // store is an in-memory copy, kept until EndScratch
 
     SharedStore() {
         // Statics die in the reverse order of their making: touching the
@@ -371,6 +443,7 @@ SharedStore& TheSharedStore() {
 
 StoredSettings& StoredSettings::Shared() {
     SharedStore& shared = TheSharedStore();
+    if (shared.scratch) return *shared.store;
     std::uint64_t generation = Files::DataDirectoryGeneration();
     if (!shared.store || shared.generation != generation) {
         shared.store.reset();  // lets go of the old file's lock first
@@ -380,7 +453,37 @@ StoredSettings& StoredSettings::Shared() {
     return *shared.store;
 }
 
-void StoredSettings::CloseShared() { TheSharedStore().store.reset(); }
+void StoredSettings::CloseShared() {
+    if (!TheSharedStore().scratch) TheSharedStore().store.reset();
+}
+
+void StoredSettings::BeginScratch() {
+    SharedStore& shared = TheSharedStore();
+    if (shared.scratch) return;
+    std::unique_ptr<StoredSettings> copy(new StoredSettings());
+    for (const Entry& entry : Shared().Entries()) {
+        switch (entry.kind) {
+        case SettingKind::Int:
+            copy->SetInt(entry.key, entry.intValue);
+            break;
+        case SettingKind::Float:
+            copy->SetFloat(entry.key, entry.floatValue);
+            break;
+        case SettingKind::String:
+            copy->SetString(entry.key, entry.stringValue);
+            break;
+        }
+    }
+    shared.store = std::move(copy);  // closes the file: nothing can write to it now
+    shared.scratch = true;
+}
+
+void StoredSettings::EndScratch() {
+    SharedStore& shared = TheSharedStore();
+    if (!shared.scratch) return;
+    shared.store.reset();
+    shared.scratch = false;
+}
 
 // --- reads ---------------------------------------------------------------------------
 
@@ -510,9 +613,14 @@ namespace {
 // Steps a write statement (already bound) and checks the outcome.
 bool Commit(StoredSettings::Connection& db, sqlite3_stmt* statement, int rc, std::string_view what) {
     ResetOnExit reset{statement};
+    std::string where = db.file.empty() ? std::string("the in-memory store") : db.file.string();
+    if (!db.readOnly.empty()) {
+        Log::Error("StoredSettings: cannot " + std::string(what) + " in " + where + ": it cannot be written (" +
+                   db.readOnly + ")");
+        return false;
+    }
     if (rc == SQLITE_OK) rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return true;
-    std::string where = db.file.empty() ? std::string("the in-memory store") : db.file.string();
     Log::Error("StoredSettings: cannot " + std::string(what) + " in " + where + ": " + db.Message());
     return false;
 }
@@ -561,7 +669,8 @@ bool StoredSettings::DeleteAll() {
 // --- the log -------------------------------------------------------------------------------
 
 bool StoredSettings::Checkpoint() {
-    if (!m_db || m_db->file.empty()) return m_db != nullptr;
+    // In memory or read-only there is no log of this store's to fold.
+    if (!m_db || m_db->file.empty() || !m_db->readOnly.empty()) return m_db != nullptr;
     // TRUNCATE also empties the log file, so the disk it took is given back.
     int rc = sqlite3_wal_checkpoint_v2(m_db->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -573,6 +682,8 @@ bool StoredSettings::Checkpoint() {
 }
 
 bool StoredSettings::Persistent() const { return m_db && !m_db->file.empty(); }
+
+bool StoredSettings::ReadOnly() const { return m_db && !m_db->readOnly.empty(); }
 
 const fs::path& StoredSettings::File() const {
     static const fs::path none;

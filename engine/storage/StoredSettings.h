@@ -9,9 +9,13 @@
 //   writes since the last checkpoint, never the database.)
 // - Each value is stored with its kind; reading it as another kind gives the
 //   default, exactly as if the key were absent.
-// - A database that cannot be opened or fails its integrity check is renamed
-//   to settings.db.corrupt-<UTC time> (with its -wal and -shm), never
-//   deleted; an error names it and a fresh store starts in its place.
+// - A database that SQLite finds damaged (not a database, failing its
+//   integrity check, or holding a settings table of another shape) is
+//   renamed to settings.db.corrupt-<UTC time> (with its -wal and -shm),
+//   never deleted; an error names it and a fresh store starts in its place.
+// - A sound database that cannot be written (the file or its directory is
+//   read-only) is opened read-only: reads answer from it, every write fails
+//   with an error, and the file is left exactly as it was.
 // - The store never stalls a write for a checkpoint unless its log has grown
 //   past kCheckpointBound; call Checkpoint() at level loads and at quit.
 //
@@ -64,7 +68,7 @@ public:
 
     // Opens (creating if needed) settings.db in the directory, which is
     // created too. Never fails: see the guarantees above for what happens to
-    // a bad or busy file. Opening checks the file and checkpoints any log a
+    // a bad, read-only or busy file. Opening checks the file and checkpoints any log a
     // crash left, so it costs milliseconds: do it at start-up.
     explicit StoredSettings(const std::filesystem::path& directory);
     // Closes the database; SQLite folds the log into it on the way.
@@ -76,8 +80,15 @@ public:
     // first use and reopened on first use after the data directory changes.
     static StoredSettings& Shared();
     // Closes the shared store (checkpointing it); the next Shared() reopens.
-    // The app calls it at quit.
+    // The app calls it at quit. A scratch copy (below) stays until EndScratch().
     static void CloseShared();
+    // Replaces the shared store by an in-memory copy of its entries, until
+    // EndScratch(): a run whose writes must not reach the player's settings
+    // (a replay) plays on the copy, and the file stays exactly as it was.
+    // Calling it again while a copy is in use changes nothing.
+    static void BeginScratch();
+    // Drops the copy and its writes; the next Shared() opens the file again.
+    static void EndScratch();
 
     // Reads: the stored value, or `defaultValue` when the key is absent or
     // holds another kind. About a microsecond (one indexed lookup).
@@ -93,7 +104,7 @@ public:
 
     // Writes replace the key's value and kind, and are committed on return
     // (about 10 µs on an ordinary disk). False, with an error logged, if the
-    // database refused the write. A NaN float reads back as a NaN (its
+    // database refused the write or the store is read-only. A NaN float reads back as a NaN (its
     // payload is not kept).
     bool SetInt(std::string_view key, std::int32_t value);
     bool SetFloat(std::string_view key, float value);
@@ -107,8 +118,11 @@ public:
     bool Checkpoint();
 
     // False when the store runs in memory because the file could not be used
-    // at all; its writes then last only as long as the object.
+    // at all (or it is a scratch copy); its writes then last only as long as
+    // the object.
     bool Persistent() const;
+    // True when the file could be read but not written: every write fails.
+    bool ReadOnly() const;
     // The database file (empty when not persistent).
     const std::filesystem::path& File() const;
     // Bytes in the log now (0 right after a checkpoint).
@@ -125,6 +139,9 @@ public:
     struct Connection;
 
 private:
+    // An empty store in memory (a scratch copy's start).
+    StoredSettings();
+
     std::unique_ptr<Connection> m_db;
 };
 

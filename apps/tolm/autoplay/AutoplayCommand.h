@@ -3,6 +3,7 @@
 //
 //   --autoplay       the bot plays (AutoplayBot)
 //   --level N        store N as the level to play before the game starts
+//                    (not with --replay, which leaves the stored level alone)
 //   --report FILE    write the run's JSON report to FILE ("-": standard output)
 //
 // Any of them turns the run into one level played to its end: victory,

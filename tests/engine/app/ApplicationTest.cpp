@@ -1,10 +1,13 @@
 #include "engine/app/Application.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "engine/core/LifecycleHooks.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/StoredSettings.h"
 
 namespace app_test {
 
@@ -34,6 +37,23 @@ public:
     void OnDestroy() override { g_events.push_back("OnDestroy"); }
 };
 TOLM_REFLECT(Quitter, "test.app.Quitter") {}
+
+// Plays the part of a game in the stored settings: notes the level it
+// starts at and, on frame 30, wins (one level up) and leaves a key behind.
+int g_levelAtStart = 0;
+class Winner : public Component {
+    TOLM_CLASS(Winner, Component)
+public:
+    void Update() override {
+        StoredSettings& store = StoredSettings::Shared();
+        if (Time::FrameCount() == 1) g_levelAtStart = store.GetInt("level", 1);
+        if (Time::FrameCount() == 30) {
+            store.SetInt("level", store.GetInt("level", 1) + 1);
+            store.SetString("won", "yes");
+        }
+    }
+};
+TOLM_REFLECT(Winner, "test.app.Winner") {}
 
 AppOptions Frames(std::int64_t n) {
     AppOptions o;
@@ -99,6 +119,53 @@ TEST_F(ApplicationTest, SecondsLimitCountsUnscaledTime) {
     });
     app.Run();
     EXPECT_EQ(app.FramesRun(), 30);
+}
+
+// A replay restores the recording's settings and plays on a copy of the
+// store: the player's own settings come out of it exactly as they went in.
+TEST_F(ApplicationTest, AReplayLeavesThePlayersSettingsAsTheyWere) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolm-app-test-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const std::filesystem::path dir = pattern;
+    Files::PersistentDataDirectory(dir);
+    auto run = [&](AppOptions options) {
+        options.frames = 120;
+        options.stateHash.storedKeys = {"level"};
+        options.replaySettings = {{"level", 1, 100}};
+        Application app(options);
+        app.FirstScene([](World& world) {
+            world.CreateScene("Main", 0);
+            world.CreateObject("Game").Add<Winner>();
+        });
+        const int status = app.Run();
+        return std::pair(status, app.ReplayVerdict());
+    };
+
+    AppOptions record;
+    record.recordFile = (dir / "run.json").string();
+    EXPECT_EQ(run(record).first, 0);  // recorded from a fresh store: level 1, then won
+    EXPECT_EQ(StoredSettings::Shared().GetInt("level"), 2);
+
+    StoredSettings& player = StoredSettings::Shared();
+    ASSERT_TRUE(player.SetInt("level", 7));
+    ASSERT_TRUE(player.DeleteKey("won"));
+    ASSERT_TRUE(player.SetString("name", "kept"));
+    AppOptions replay;
+    replay.replayFile = record.recordFile;
+    auto [status, verdict] = run(replay);
+    EXPECT_EQ(status, 0) << verdict;
+    EXPECT_EQ(verdict, "Replay matched: 2 state hashes over 120 frames");
+    EXPECT_EQ(g_levelAtStart, 1) << "the replay should start at the recording's level";
+
+    StoredSettings& after = StoredSettings::Shared();
+    EXPECT_EQ(after.GetInt("level"), 7);
+    EXPECT_EQ(after.GetString("name"), "kept");
+    EXPECT_FALSE(after.HasKey("won"));
+    EXPECT_EQ(after.Entries().size(), 2u);
+
+    StoredSettings::CloseShared();
+    Files::PersistentDataDirectory({});
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace app_test

@@ -1,7 +1,8 @@
 # Records a scripted run of the game's first level, then replays it:
-#   MODE same     the replay matches, and ends in the same stored settings
-#                 and the same report (the wall time and the analytics
-#                 events' stamps aside);
+#   MODE same     the replay matches with the same report (the wall time and
+#                 the analytics events' stamps aside), on a player's store
+#                 that comes out of it exactly as it went in; a replay whose
+#                 settings the store would not take is refused;
 #   MODE changed  against a copy of the content with one level value
 #                 changed, it says the content differs and names the frame
 #                 where the state drifted, with a non-zero exit status.
@@ -26,7 +27,25 @@ if(NOT status EQUAL 0 OR NOT output MATCHES "[( ]360 frames")
   message(FATAL_ERROR "the recording failed (${status}): ${output}")
 endif()
 
+function(settings_of dir)
+  execute_process(COMMAND ${TOLM} prefs list --data-dir ${dir} RESULT_VARIABLE status OUTPUT_VARIABLE settings)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "tolm prefs list --data-dir ${dir} failed (${status})")
+  endif()
+  set(settings "${settings}" PARENT_SCOPE)
+endfunction()
+
 if(MODE STREQUAL "same")
+  # The player is further on than the recording, with settings of their own.
+  foreach(setting "level;--int;7" "health;--int;40" "name;--string;kept")
+    execute_process(COMMAND ${TOLM} prefs set ${setting} --data-dir ${WORK_DIR}/replayed RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "tolm prefs set ${setting} failed (${status})")
+    endif()
+  endforeach()
+  settings_of(${WORK_DIR}/replayed)
+  set(players "${settings}")
+
   tolm(--replay ${WORK_DIR}/run.json --data-dir ${WORK_DIR}/replayed ${report_replayed})
   if(NOT status EQUAL 0 OR NOT output MATCHES "Replay matched: 6 state hashes over 360 frames")
     message(FATAL_ERROR "the replay should match (${status}): ${output}")
@@ -61,11 +80,33 @@ if(MODE STREQUAL "same")
       endif()
     endforeach()
   endforeach()
-  foreach(dir recorded replayed)
-    execute_process(COMMAND ${TOLM} prefs list --data-dir ${WORK_DIR}/${dir} OUTPUT_VARIABLE settings_${dir})
+  settings_of(${WORK_DIR}/replayed)
+  if(NOT settings STREQUAL players)
+    message(FATAL_ERROR "the replay changed the player's settings:\n${players}---\n${settings}")
+  endif()
+
+  # What a replay restores is checked as the store's own values are: a level
+  # below 1 or past any level, or a key it does not restore, is refused with
+  # the file and the place, before anything runs.
+  file(READ ${WORK_DIR}/run.json run)
+  foreach(bad "level;-5" "level;2147483647" "level;\"7\"" "AppVersion;\"9.9\"")
+    list(GET bad 0 key)
+    list(GET bad 1 value)
+    string(JSON edited SET "${run}" settings ${key} ${value})
+    file(WRITE ${WORK_DIR}/bad.json "${edited}")
+    tolm(--replay ${WORK_DIR}/bad.json --data-dir ${WORK_DIR}/replayed)
+    if(NOT status EQUAL 1 OR NOT output MATCHES "bad.json: /settings/${key}: ")
+      message(FATAL_ERROR "a replay restoring ${key} = ${value} should be refused (${status}): ${output}")
+    endif()
   endforeach()
-  if(NOT settings_recorded STREQUAL settings_replayed OR settings_recorded STREQUAL "")
-    message(FATAL_ERROR "the stored settings differ:\n${settings_recorded}---\n${settings_replayed}")
+  # --level would store a level first: with a replay it is refused.
+  tolm(--replay ${WORK_DIR}/run.json --level 3 --data-dir ${WORK_DIR}/replayed)
+  if(NOT status EQUAL 2 OR NOT output MATCHES "--level and --replay")
+    message(FATAL_ERROR "--level with --replay should be refused (${status}): ${output}")
+  endif()
+  settings_of(${WORK_DIR}/replayed)
+  if(NOT settings STREQUAL players)
+    message(FATAL_ERROR "a refused replay changed the player's settings:\n${players}---\n${settings}")
   endif()
 else()
   file(COPY ${CONTENT}/ DESTINATION ${WORK_DIR}/content)

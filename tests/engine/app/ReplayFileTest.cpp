@@ -27,6 +27,9 @@ protected:
     std::filesystem::path m_dir;
 };
 
+// What the sample may restore: a level from 1 up, and a key with any value.
+const std::vector<ReplaySetting> kRestorable = {{"level", 1, 1000}, {"bonus"}};
+
 RecordedRun Sample() {
     RecordedRun run;
     run.seed = 0xfedcba9876543210ull;  // beyond a double's exact range
@@ -47,7 +50,7 @@ TEST_F(ReplayFileTest, AWrittenReplayReadsBackAndPlaysAsInput) {
     const RecordedRun run = Sample();
     const auto file = Write("run.json", run.ToJson());
     std::string error;
-    std::optional<RecordedRun> back = RecordedRun::Load(file, &error);
+    std::optional<RecordedRun> back = RecordedRun::Load(file, kRestorable, &error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->seed, run.seed);
     EXPECT_EQ(back->settings, run.settings);
@@ -80,6 +83,15 @@ TEST_F(ReplayFileTest, ABrokenReplayNamesTheFileAndThePlace) {
             {R"({"kind": "input", "events": []})", "/kind: expected \"replay\""},
             {replace("\"seed\": 18364758544493064720", "\"seed\": -1"), "/seed:"},
             {replace("\"level\": 3", "\"level\": \"three\""), "/settings/level:"},
+            // What a replay restores is checked as the store's own values are.
+            {replace("\"level\": 3", "\"level\": 0"), "/settings/level: expected a whole number from 1 to 1000"},
+            {replace("\"level\": 3", "\"level\": -5"), "/settings/level: expected a whole number from 1 to 1000"},
+            {replace("\"level\": 3", "\"level\": 2147483647"), "/settings/level: expected a whole number"},
+            {replace("\"level\": 3", "\"level\": 4294967296"), "/settings/level: expected a whole number"},
+            {replace("\"level\": 3", "\"level\": 3, \"AppVersion\": 1"),
+             "/settings/AppVersion: a replay restores only level, bonus"},
+            {replace("\"level\": 3", "\"level\": 3, \"FirstLaunch\": null"),
+             "/settings/FirstLaunch: a replay restores"},
             {replace("0123456789abcdef", "0123"), "/contentHash:"},
             {replace("\"frame\": 120", "\"frame\": 60"), "/stateHashes/1/frame: expected frames in increasing order"},
             {replace("\"frame\": 3", "\"frame\": 0"), "/events/0/frame"},
@@ -87,7 +99,7 @@ TEST_F(ReplayFileTest, ABrokenReplayNamesTheFileAndThePlace) {
     for (const Case& c : cases) {
         const auto file = Write("bad.json", c.text);
         std::string error;
-        EXPECT_FALSE(RecordedRun::Load(file, &error)) << c.where;
+        EXPECT_FALSE(RecordedRun::Load(file, kRestorable, &error)) << c.where;
         EXPECT_NE(error.find(file.string()), std::string::npos) << error;
         EXPECT_NE(error.find(c.where), std::string::npos) << "expected " << c.where << " in: " << error;
     }

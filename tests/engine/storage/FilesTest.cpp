@@ -66,6 +66,27 @@ TEST_F(FilesTest, DataDirectoryIsTheOverrideElseXdgElseHomeAndIsCreated) {
     Files::PersistentDataDirectory({});
 }
 
+// A data directory asked for that cannot be had is an error naming it, and
+// never a quiet fall back to the home directory.
+TEST_F(FilesTest, AnUnusableDataDirectoryIsRefusedAndStillNotTheDefault) {
+    const fs::path file = DataDir() / "a-file";
+    ASSERT_TRUE(Files::WriteTextAtomic(file, "not a directory"));
+    for (const fs::path& asked : {file, file / "under"}) {
+        SCOPED_TRACE(asked.string());
+        std::string error;
+        EXPECT_FALSE(Files::PersistentDataDirectory(asked, &error));
+        EXPECT_NE(error.find(asked.string()), std::string::npos) << error;
+        LogCapture log;  // asking for it again logs the failure
+        EXPECT_EQ(Files::PersistentDataDirectory(), asked);
+        EXPECT_EQ(log.CountOf(LogKind::Error, asked.string()), 1);
+        EXPECT_FALSE(fs::is_directory(asked));
+    }
+    std::string error;
+    EXPECT_TRUE(Files::PersistentDataDirectory(DataDir() / "made" / "here", &error)) << error;
+    EXPECT_TRUE(fs::is_directory(DataDir() / "made" / "here"));
+    Files::PersistentDataDirectory({});
+}
+
 TEST_F(FilesTest, WriteTextAtomicReplacesTheWholeFileAndLeavesNothingElse) {
     fs::path file = DataDir() / "player.save";
     std::string binary("{\"a\":1}\0\xff\n", 11);

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -376,6 +378,161 @@ TEST_F(StoredSettingsTest, SharedFollowsTheDataDirectory) {
     EXPECT_EQ(StoredSettings::Shared().GetInt("level"), 5);
     StoredSettings::CloseShared();
     Files::PersistentDataDirectory({});
+}
+
+// A replay plays on a scratch copy: it reads what the player has, and
+// nothing it writes, deletes or adds reaches the file.
+TEST_F(StoredSettingsTest, AScratchCopyReadsTheStoreAndNeverWritesIt) {
+    for (const auto& [key, value] : kEdgeEntries) ASSERT_TRUE(Write(StoredSettings::Shared(), key, value)) << key;
+    StoredSettings::CloseShared();
+    const std::string before = Bytes(Db());
+
+    StoredSettings::BeginScratch();
+    StoredSettings& scratch = StoredSettings::Shared();
+    EXPECT_FALSE(scratch.Persistent());
+    for (const auto& [key, value] : kEdgeEntries) EXPECT_EQ(Read(scratch, key, value), value) << key;
+    EXPECT_TRUE(scratch.SetInt("level", 1));
+    EXPECT_TRUE(scratch.DeleteKey("AppVersion"));
+    EXPECT_TRUE(scratch.SetInt("added", 5));
+    StoredSettings::BeginScratch();  // a second begin keeps the copy as it is
+    StoredSettings::CloseShared();   // and so does closing the shared store
+    EXPECT_EQ(StoredSettings::Shared().GetInt("level"), 1);
+    EXPECT_FALSE(StoredSettings::Shared().HasKey("AppVersion"));
+    StoredSettings::EndScratch();
+
+    StoredSettings& player = StoredSettings::Shared();
+    EXPECT_TRUE(player.Persistent());
+    for (const auto& [key, value] : kEdgeEntries) EXPECT_EQ(Read(player, key, value), value) << key;
+    EXPECT_FALSE(player.HasKey("added"));
+    EXPECT_EQ(player.Entries().size(), kEdgeEntries.size());
+    StoredSettings::CloseShared();
+    EXPECT_TRUE(Bytes(Db()) == before) << "the file changed under a scratch copy";
+}
+
+// What cannot be written: the database, its directory, or both.
+enum class Unwritable { File, Directory, Both };
+
+// Runs `checks` where the permissions `what` names hold. As any user but
+// root, the file or directory is made read-only for the test; root writes
+// everything, so there a child process that has become `nobody` runs it,
+// on files owned so that `nobody` may read but not write them.
+// `checks` reports through the test's expectations; the child's exit status
+// carries them back.
+template <typename Checks>
+void WhereUnwritable(const fs::path& dir, Unwritable what, Checks checks) {
+    const fs::path db = dir / "settings.db";
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = root ? ::getpwnam("nobody") : nullptr;
+    ASSERT_TRUE(!root || nobody);
+    const bool file = what != Unwritable::Directory;
+    const bool directory = what != Unwritable::File;
+    if (root) {
+        // Every file beside it too: a crash's log must be readable.
+        fs::permissions(dir, fs::perms(0755));
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            fs::permissions(entry.path(), fs::perms(0644));
+            if (!file) {
+                ASSERT_EQ(::chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            }
+        }
+        if (!directory) {
+            ASSERT_EQ(::chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+    } else {
+        if (file) fs::permissions(db, fs::perms(0444));
+        if (directory) fs::permissions(dir, fs::perms(0555));
+    }
+    EXPECT_EXIT(
+            {
+                if (root &&
+                    (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+                    std::_Exit(2);
+                checks();
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    // Back to the test's own, so that it can look and clean up.
+    if (root) {
+        ASSERT_EQ(::chown(dir.c_str(), 0, 0), 0);
+        for (const auto& entry : fs::directory_iterator(dir)) ASSERT_EQ(::chown(entry.path().c_str(), 0, 0), 0);
+    }
+    fs::permissions(dir, fs::perms(0700));
+    fs::permissions(db, fs::perms(0644));
+}
+
+// A sound store that cannot be written still reads: the player's progress
+// shows, each write is refused with an error that says why, and the file
+// is not taken for a corrupt one, moved or changed.
+TEST_F(StoredSettingsTest, ASoundStoreThatCannotBeWrittenOpensReadOnly) {
+    struct Case {
+        const char* name;
+        Unwritable what;
+        bool crashLog;  // the last writer died with its commits still in the log
+        const char* why;
+    };
+    const Case cases[] = {
+            {"read-only file", Unwritable::File, false, "the file is read-only"},
+            {"read-only directory", Unwritable::Directory, false, "its directory is read-only"},
+            {"both", Unwritable::Both, false, "the file is read-only"},
+            {"read-only file, a crash's log beside it", Unwritable::File, true, "the file is read-only"},
+    };
+    if (::geteuid() == 0 && !::getpwnam("nobody")) GTEST_SKIP() << "root, and no user 'nobody' to drop to";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& p : FilesStartingWith("settings.db")) fs::remove(p);
+        {
+            StoredSettings store(DataDir());
+            ASSERT_TRUE(store.SetInt("level", 7));
+            ASSERT_TRUE(store.SetString("name", "kept"));
+        }
+        if (c.crashLog) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                StoredSettings store(DataDir());
+                store.SetInt("level", 8);
+                std::_Exit(0);  // no close, so no checkpoint: the write is in the log only
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_GT(fs::file_size(Wal()), 0u);
+        }
+        const int level = c.crashLog ? 8 : 7;
+        const std::string before = Bytes(Db());
+        const std::vector<fs::path> files = FilesStartingWith("settings.db");
+
+        WhereUnwritable(DataDir(), c.what, [&] {
+            LogCapture log;
+            StoredSettings store(DataDir());
+            EXPECT_TRUE(store.Persistent());
+            EXPECT_TRUE(store.ReadOnly());
+            EXPECT_EQ(log.CountOf(LogKind::Warning, "cannot be written (" + std::string(c.why) + ")"), 1);
+            EXPECT_EQ(store.GetInt("level"), level);
+            EXPECT_EQ(store.GetString("name"), "kept");
+            EXPECT_EQ(store.Entries().size(), 2u);
+            EXPECT_FALSE(store.SetInt("level", 9));
+            EXPECT_FALSE(store.DeleteKey("name"));
+            EXPECT_FALSE(store.DeleteAll());
+            EXPECT_EQ(log.CountOf(LogKind::Error, "cannot be written"), 3);
+            EXPECT_EQ(log.CountOf(LogKind::Error, Db().string()), 3);
+            EXPECT_TRUE(store.Checkpoint());
+            EXPECT_EQ(store.GetInt("level"), level);
+        });
+
+        EXPECT_TRUE(FilesStartingWith("settings.db.corrupt").empty());
+        EXPECT_TRUE(Bytes(Db()) == before) << "the read-only file changed";
+        // Reading a file with no log creates nothing beside it. (Through a
+        // crash's log, SQLite may add the -shm index the next writer ignores.)
+        if (!c.crashLog) {
+            EXPECT_EQ(FilesStartingWith("settings.db"), files);
+        }
+        LogCapture log;
+        StoredSettings writable(DataDir());
+        EXPECT_FALSE(writable.ReadOnly());
+        EXPECT_EQ(writable.GetInt("level"), level);
+        EXPECT_TRUE(writable.SetInt("level", level + 1));
+        EXPECT_EQ(log.CountOf(LogKind::Error), 0);
+    }
 }
 
 }  // namespace storage_test
