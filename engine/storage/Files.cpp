@@ -147,10 +147,10 @@ bool Files::PersistentDataDirectory(const Path& directory, std::string* error) {
     std::filesystem::create_directories(state.chosen, code);
     if (code)
         return Report(error,
-                      "Files: cannot create the data directory " + state.chosen.string() + ": " + code.message());
+                      "cannot create the data directory " + state.chosen.string() + ": " + code.message());
     if (!std::filesystem::is_directory(state.chosen, code))
         return Report(error,
-                      "Files: cannot use " + state.chosen.string() + " as the data directory: it is not a directory");
+                      "cannot use " + state.chosen.string() + " as the data directory: it is not a directory");
     state.ensured = state.chosen;
     return true;
 }

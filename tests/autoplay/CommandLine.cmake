@@ -93,8 +93,9 @@ foreach(report "no/such/dir/run.json" ".")
     message(FATAL_ERROR "--report ${report}: exit status ${status}, expected 1 and a message naming it; "
                         "printed [${out}], on stderr [${err}]")
   endif()
-  if(EXISTS "${fresh}")
-    file(GLOB left RELATIVE "${fresh}" "${fresh}/*")
+  # The data directory is made when the options are read; nothing goes in it.
+  file(GLOB_RECURSE left RELATIVE "${fresh}" "${fresh}/*")
+  if(left)
     message(FATAL_ERROR "--report ${report}: the level was played anyway, leaving [${left}] in ${fresh}")
   endif()
 endforeach()

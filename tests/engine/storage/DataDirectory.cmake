@@ -50,7 +50,7 @@ endfunction()
 # An empty value, wherever --data-dir goes: one usage line, exit status 2.
 # (Spelled out: an empty argument does not survive a CMake list.)
 function(expect_usage what got stdout stderr)
-  if(NOT got EQUAL 2 OR NOT stdout STREQUAL "" OR NOT stderr MATCHES "^tolm: --data-dir: expected a data directory, got ''\n$")
+  if(NOT got EQUAL 2 OR NOT stdout STREQUAL "" OR NOT stderr MATCHES "^tolm[a-z ]*: --data-dir: expected a data directory, got ''; see tolm[a-z ]* --help\n$")
     message(FATAL_ERROR "tolm ${what}: exit status ${got}, expected 2 and one usage line:\n${stdout}${stderr}")
   endif()
 endfunction()
@@ -102,9 +102,9 @@ foreach(what file directory)
   endif()
   run(0 "7\n" "cannot be written" READER --data-dir "${data}" prefs get level)
   run(0 "level\tint\t7\nname\tstring\tkept\n" "" READER prefs list --data-dir "${data}")
-  run(2 "" "cannot write 'level' in [^\n]*settings.db: it cannot be written" READER --data-dir "${data}"
+  run(3 "" "cannot write 'level' in [^\n]*settings.db: it cannot be written" READER --data-dir "${data}"
       prefs set level --int 1)
-  run(2 "" "cannot delete 'name'" READER --data-dir "${data}" prefs delete name)
+  run(3 "" "cannot delete 'name'" READER --data-dir "${data}" prefs delete name)
   # The game plays on the settings it can read.
   run(0 "-" "" READER --headless --frames 2 --data-dir "${data}")
 

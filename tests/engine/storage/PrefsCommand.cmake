@@ -34,15 +34,15 @@ run(1 "" --data-dir "${data}" prefs delete health)
 run(fail "-" --data-dir "${data}" prefs set level --int 4294967296)
 run(0 "-3\n" --data-dir "${data}" prefs get level)
 
-# A store that cannot be opened (a file stands where the data directory
-# goes) is a failure of its own, told apart from a missing key (1) and a
-# usage error (2), and named on stderr.
+# A data directory that cannot be used (a file stands where it goes) is
+# refused before any store is opened: exit status 1, named on stderr. (A
+# store that refuses a write exits 3: storage.data_directory.)
 file(WRITE "${WORK_DIR}/not-a-directory" "")
 foreach(action "list" "get;level" "set;level;--int;1" "delete;level")
   execute_process(COMMAND "${TOLM}" prefs --data-dir "${WORK_DIR}/not-a-directory" ${action}
                   RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT got EQUAL 3 OR NOT out STREQUAL "" OR NOT err MATCHES "not-a-directory")
-    message(FATAL_ERROR "tolm prefs ${action} on an unusable store: exit status ${got}, expected 3 and the "
+  if(NOT got EQUAL 1 OR NOT out STREQUAL "" OR NOT err MATCHES "not-a-directory")
+    message(FATAL_ERROR "tolm prefs ${action} on an unusable data directory: exit status ${got}, expected 1 and the "
                         "directory named on stderr; printed [${out}], on stderr [${err}]")
   endif()
 endforeach()
