@@ -107,8 +107,8 @@ std::vector<Row> Rows(const std::vector<const FieldInfo*>& fields, const void* o
     std::vector<Row> rows;
     for (const FieldInfo* f : fields) {
         if (!f->IsSerialized() || f->IsHidden()) continue;
-        void* at = ownerIsObject ? const_cast<void*>(f->In(*static_cast<const engine::Object*>(owner)))
-                                 : f->InRecord(const_cast<void*>(owner));
+        const void* at = ownerIsObject ? f->In(*static_cast<const engine::Object*>(owner))
+                                       : f->InRecord(const_cast<void*>(owner));
         std::string error;
         engine::Json value = engine::WriteJsonValue(*f->type, at, error);
         ShortFloats(value);

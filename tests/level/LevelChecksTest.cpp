@@ -60,6 +60,10 @@ TEST_F(LevelChecksTest, LevelsThatCannotBePlayedAreProblemsOfTheirPlace) {
     Write("levels/data/Empty", Record("Empty", ""));
     Write("levels/Sequence", R"({"kind": "asset", "type": "LevelSequenceByLoop", "name": "Sequence", "fields": {
         "m_levelsData": ["@levels/data/Good", null, "@levels/data/Empty"]}})");
+    // Records inside records: the step kind's loops and steps (its default
+    // record, a single reference, may be left out).
+    Write("levels/Steps", R"({"kind": "asset", "type": "LevelSequenceByLoopAndStep", "name": "Steps", "fields": {
+        "m_loops": [{"m_steps": [{"m_levels": ["@levels/data/Good", null]}]}]}})");
 
     const std::string root = Root().generic_string() + "/";
     engine::ContentCheck check = engine::CheckContent(Root());
@@ -76,11 +80,12 @@ TEST_F(LevelChecksTest, LevelsThatCannotBePlayedAreProblemsOfTheirPlace) {
                       root + "levels/Sequence.json: /fields/m_levelsData/1: names no level record",
                       root + "levels/Sequence.json: /fields/m_levelsData/2: level record 'Empty' names no level "
                              "template (m_levelRef)",
+                      root + "levels/Steps.json: /fields/m_loops/0/m_steps/0/m_levels/1: names no level record",
               }));
 
     // Loading takes every one of them.
     engine::Resources::Root(Root());
-    for (const char* path : {"levels/NoSpawn", "levels/AllOff", "levels/Budget", "levels/Sequence"}) {
+    for (const char* path : {"levels/NoSpawn", "levels/AllOff", "levels/Budget", "levels/Sequence", "levels/Steps"}) {
         SCOPED_TRACE(path);
         engine::ContentErrors errors;
         EXPECT_NE(engine::Resources::Load(path, errors), nullptr);
