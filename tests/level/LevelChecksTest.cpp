@@ -55,6 +55,7 @@ TEST_F(LevelChecksTest, LevelsThatCannotBePlayedAreProblemsOfTheirPlace) {
     Write("levels/Good", Level(Chunk(4)));
     Write("levels/NoSpawn", Level(Chunk(4), ""));
     Write("levels/AllOff", Level(Chunk(4, R"(, "active": false)")));
+    Write("levels/NoDoor", Level(R"({"name": "Chunk", "components": [{"type": "LevelChunk"}]})"));
     Write("levels/Budget", Level(Chunk(12, "", R"(, "spawnExcess": -4)")));
     Write("levels/data/Good", Record("Good", "levels/Good"));
     Write("levels/data/Empty", Record("Empty", ""));
@@ -75,6 +76,8 @@ TEST_F(LevelChecksTest, LevelsThatCannotBePlayedAreProblemsOfTheirPlace) {
                              "active spawner of the chunk has an enemy to release",
                       root + "levels/Budget.json: /root/children/1/components/0/spawnExcess: its door needs 12 "
                              "kills, but its spawners stop after 8 (the door's 12 + spawnExcess -4)",
+                      root + "levels/NoDoor.json: /root/children/1/components/0/exitDoor: no exitDoor: the chunk "
+                             "has no door to open, so the level cannot be won",
                       root + "levels/NoSpawn.json: /root/components/0/playerSpawn: no playerSpawn: the level has "
                              "nowhere to place the player",
                       root + "levels/Sequence.json: /fields/m_levelsData/1: names no level record",
@@ -85,7 +88,8 @@ TEST_F(LevelChecksTest, LevelsThatCannotBePlayedAreProblemsOfTheirPlace) {
 
     // Loading takes every one of them.
     engine::Resources::Root(Root());
-    for (const char* path : {"levels/NoSpawn", "levels/AllOff", "levels/Budget", "levels/Sequence", "levels/Steps"}) {
+    for (const char* path :
+         {"levels/NoSpawn", "levels/AllOff", "levels/NoDoor", "levels/Budget", "levels/Sequence", "levels/Steps"}) {
         SCOPED_TRACE(path);
         engine::ContentErrors errors;
         EXPECT_NE(engine::Resources::Load(path, errors), nullptr);
