@@ -10,6 +10,7 @@
 
 #include "apps/tolm/BalanceCommand.h"
 #include "apps/tolm/CliChecks.h"
+#include "apps/tolm/DescribeCommand.h"
 #include "apps/tolm/EventsCommand.h"
 #include "apps/tolm/PrefsCommand.h"
 #include "apps/tolm/Replay.h"
@@ -145,6 +146,7 @@ int RunTolm(int argc, char** argv) {
     autoplay::AutoplayCommand autoplayRun(cli);
     PrefsCommand prefs(cli);
     EventsCommand events(cli);
+    DescribeCommand describe(cli);
     BalanceCommand balanceRuns(cli);
     std::string checkContent;
     cli.add_option("--check-content", checkContent,
@@ -164,6 +166,7 @@ int RunTolm(int argc, char** argv) {
     options.contentRoot = contentDir;
     if (prefs.Chosen()) return prefs.Run();
     if (events.Chosen()) return events.Run();
+    if (describe.Chosen()) return describe.Run();
     if (balanceRuns.Chosen())
         return balanceRuns.Run(contentDir.empty() ? engine::Resources::DefaultRoot()
                                                   : std::filesystem::path(contentDir));

@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/CheckContentInternal.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/Resources.h"
 #include "engine/core/World.h"
 
 namespace engine {
 namespace {
+
+std::vector<std::pair<const TypeInfo*, ContentCheckHook>>& Hooks() {
+    static std::vector<std::pair<const TypeInfo*, ContentCheckHook>> hooks;
+    return hooks;
+}
 
 // Adds the content files under directory to out, as Resources paths
 // ("templates/Enemy"). An entry that cannot be listed or read (a symbolic link
@@ -64,6 +70,10 @@ bool IsScene(const std::filesystem::path& file) {
 
 }  // namespace
 
+void AddContentCheck(const TypeInfo& type, ContentCheckHook hook) { Hooks().emplace_back(&type, hook); }
+
+const std::vector<std::pair<const TypeInfo*, ContentCheckHook>>& detail::ContentCheckHooks() { return Hooks(); }
+
 ContentCheck CheckContent(const std::filesystem::path& root) {
     ContentCheck check;
     std::error_code ec;
@@ -78,6 +88,7 @@ ContentCheck CheckContent(const std::filesystem::path& root) {
         World world;
         world.MakeCurrent();
         Resources::Root(root);
+        ContentErrors& found = world.Service<detail::ContentChecking>().problems;
 
         std::vector<std::string> files;
         ContentFiles(root, root, files, check.problems);
@@ -98,6 +109,9 @@ ContentCheck CheckContent(const std::filesystem::path& root) {
             } else {
                 Resources::Load(path, errors);
             }
+            // What the hooks found in this file and the files it loaded.
+            for (ContentError& e : found) errors.push_back(std::move(e));
+            found.clear();
             for (ContentError& e : errors)
                 if (seen.insert(e.Text()).second) check.problems.push_back(std::move(e));
         }

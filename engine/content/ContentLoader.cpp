@@ -4,6 +4,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/content/CheckContentInternal.h"
 #include "engine/content/FieldCodec.h"
 #include "engine/content/Resources.h"
 #include "engine/content/ResourcesInternal.h"
@@ -315,21 +316,47 @@ public:
         for (SceneObject* root : roots) visit(visit, *root);
     }
 
+    // Under CheckContent, runs the content check hooks over what this file
+    // built (its objects, or its asset) and adds what they find to `out`.
+    void RunContentChecks(const std::vector<SceneObject*>& roots, const Object* asset, ContentErrors& out) const {
+        std::vector<ContentProblem> problems;
+        auto check = [&](const Object& object) {
+            for (const auto& [type, hook] : detail::ContentCheckHooks()) {
+                if (!object.GetType().IsA(*type)) continue;
+                problems.clear();
+                hook(object, problems);
+                for (const ContentProblem& p : problems) {
+                    if (const auto* c = dynamic_cast<const Component*>(&object))
+                        out.push_back(Placed(*c, p));
+                    else
+                        out.push_back({m_ctx.file, "/fields" + p.field, p.message});
+                }
+            }
+        };
+        auto visit = [&](auto& self, const SceneObject& o) -> void {
+            for (const Component* c : o.Components()) check(*c);
+            for (const Transform* child : o.GetTransform().Children()) self(self, child->Host());
+        };
+        for (const SceneObject* root : roots) visit(visit, *root);
+        if (asset) check(*asset);
+    }
+
 private:
     std::unordered_map<const SceneObject*, std::string> m_objectPaths;
     std::unordered_map<const Component*, std::string> m_componentPaths;
 
-    void ReportProblem(const Component& c, const ContentProblem& p) {
-        if (auto it = m_componentPaths.find(&c); it != m_componentPaths.end()) {
-            m_ctx.Error(p.field.empty() ? it->second : JsonPointer(it->second, p.field), p.message);
-            return;
-        }
+    void ReportProblem(const Component& c, const ContentProblem& p) { m_ctx.errors->push_back(Placed(c, p)); }
+
+    // A component's problem with the place it has in this file.
+    ContentError Placed(const Component& c, const ContentProblem& p) const {
+        if (auto it = m_componentPaths.find(&c); it != m_componentPaths.end())
+            return {m_ctx.file, p.field.empty() ? it->second : JsonPointer(it->second, p.field), p.message};
         const SceneObject* o = &c.Host();
         auto at = m_objectPaths.end();
         while (o && (at = m_objectPaths.find(o)) == m_objectPaths.end()) o = o->Parent();
         std::string where = "component " + std::string(c.GetType().Name()) + " of '" + std::string(c.Host().Name()) +
                             "'" + (p.field.empty() ? "" : ", field '" + p.field + "'");
-        m_ctx.Error(at != m_objectPaths.end() ? at->second : "", where + ": " + p.message);
+        return {m_ctx.file, at != m_objectPaths.end() ? at->second : "", where + ": " + p.message};
     }
 
     // Another file, through the cache; a reference that cannot be followed
@@ -476,6 +503,8 @@ ContentLoader::Built ContentLoader::Build(const Parsed& parsed) {
     }
     for (Component* c : b.Made()) c->AfterFieldsWritten();
     if (out.asset) out.asset->AfterFieldsWritten();
+    if (auto* checking = World::Current().FindService<detail::ContentChecking>())
+        b.RunContentChecks(out.root ? std::vector<SceneObject*>{out.root} : out.roots, out.asset, checking->problems);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/content/FieldCodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -339,6 +340,43 @@ struct JsonWriter {
 
 }  // namespace
 
+namespace {
+
+// Levenshtein distance, ignoring ASCII case.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+std::string NameChoices(std::string_view asked, const std::vector<std::string_view>& names) {
+    constexpr std::size_t kAll = 8, kClosest = 5;
+    std::vector<std::string_view> shown = names;
+    if (names.size() > kAll) {
+        std::vector<std::pair<std::size_t, std::size_t>> ranked;  // distance, index
+        for (std::size_t i = 0; i < names.size(); ++i) ranked.emplace_back(EditDistance(asked, names[i]), i);
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        shown.clear();
+        for (std::size_t i = 0; i < kClosest; ++i) shown.push_back(names[ranked[i].second]);
+    }
+    std::string out;
+    for (std::string_view name : shown) out += (out.empty() ? "" : ", ") + std::string(name);
+    if (shown.size() < names.size()) out += ", …";
+    return out;
+}
+
 std::vector<const FieldInfo*> SerializedFields(const TypeInfo& type) {
     std::vector<const FieldInfo*> out;
     for (const FieldInfo* f : type.Fields())
@@ -372,6 +410,10 @@ bool ReadJsonFields(const Json& json, const std::vector<const FieldInfo*>& field
             if (ctx.saveData) {
                 ctx.skipped.push_back({ctx.file, at, std::move(message)});
             } else {
+                std::vector<std::string_view> names;
+                for (const FieldInfo* f : fields)
+                    if (!f->IsHidden()) names.push_back(f->name);
+                if (!names.empty()) message += " (its fields: " + NameChoices(member, names) + ")";
                 ctx.Error(at, std::move(message));
                 ok = false;
             }

@@ -15,6 +15,7 @@
 //   references              null, "#Path/In/This/File" or "@path/of/another/file"
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -83,5 +84,11 @@ Json WriteJsonValue(const TypeDesc& type, const void* at, std::string& error);
 
 // An object's serialized fields in declaration order.
 std::vector<const FieldInfo*> SerializedFields(const TypeInfo& type);
+
+// What to suggest for a name that matches none of `names`: all of them,
+// comma-separated, when there are at most 8; otherwise the 5 closest (by
+// edit distance, ignoring case; ties in the given order) and ", …". Bounded
+// whatever the list, so a message stays one readable line.
+std::string NameChoices(std::string_view asked, const std::vector<std::string_view>& names);
 
 }  // namespace engine

@@ -61,6 +61,9 @@ public:
               std::function<void()> _onFinishLoadCallback = {}) override;
     void Unload(std::function<void()> _onFinishUnloadCallback = {}) override;
 
+    // The template Load spawns (none when the record names none).
+    const TemplateLevel* LevelTemplate() const { return m_levelRef.Get(); }
+
 private:
     engine::Ref<TemplateLevel> m_levelRef;
 };

@@ -79,15 +79,23 @@ std::vector<BadFile> BadFiles() {
             {"unknown field",
              {{"Level03", Level(R"({"type": "Door", "neededKills": 3})")}},
              "Level03",
-             {"{Level03}: " + g + "/neededKills: unknown field 'neededKills' of Door"}},
+             {"{Level03}: " + g +
+              "/neededKills: unknown field 'neededKills' of Door (its fields: neededKillCount, openSpeed)"}},
             {"field that is not serialized",
              {{"Level03", Level(R"({"type": "Kinds", "notSaved": 1})")}},
              "Level03",
-             {"{Level03}: " + g + "/notSaved: unknown field 'notSaved' of Kinds"}},
+             {"{Level03}: " + g +
+              "/notSaved: unknown field 'notSaved' of Kinds (its fields: speed, label, area, mode, stats, …)"}},
+            {"misspelt field of a class with many: the closest few",
+             {{"Level03", Level(R"({"type": "Kinds", "Nubmers": [1]})")}},
+             "Level03",
+             {"{Level03}: " + g +
+              "/Nubmers: unknown field 'Nubmers' of Kinds (its fields: numbers, label, turn, targets, big, …)"}},
             {"unknown field of a record in a list",
              {{"Level03", Level(R"({"type": "Kinds", "route": [{"wait": 1, "run": true}]})")}},
              "Level03",
-             {"{Level03}: " + g + "/route/0/run: unknown field 'run' of test.content.Waypoint"}},
+             {"{Level03}: " + g +
+              "/route/0/run: unknown field 'run' of test.content.Waypoint (its fields: at, wait, lookAt)"}},
             {"wrong JSON type",
              {{"Level03", Level(R"({"type": "Door", "neededKillCount": "ten"})")}},
              "Level03",
