@@ -9,7 +9,8 @@
 // nothing, so the caller can report in its own words; without one, it logs
 // the reason as an error. Either way it returns false or an empty result.
 //
-// Main thread only, like everything that touches user data.
+// Main thread only, like everything that touches user data, except Read and
+// ReadText, which share nothing (the scene list reads scenes on a worker).
 
 #include <cstddef>
 #include <cstdint>
