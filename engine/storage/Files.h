@@ -10,7 +10,7 @@
 // the reason as an error. Either way it returns false or an empty result.
 //
 // Main thread only, like everything that touches user data, except Read and
-// ReadText, which share nothing (the scene list reads scenes on a worker).
+// ReadText given an error, which share nothing (scenes are read on a worker).
 
 #include <cstddef>
 #include <cstdint>
