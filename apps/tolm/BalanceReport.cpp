@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "apps/tolm/ProcessPool.h"
+#include "engine/storage/Files.h"
 
 namespace balance {
 namespace {
@@ -31,8 +31,9 @@ nlohmann::ordered_json OrNull(const std::optional<double>& v) { return v ? nlohm
 void ReadRunReport(LevelRun& run) {
     run.outcome = "failed";
     const std::filesystem::path file = run.ReportFile();
-    std::ifstream in(file);
-    const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    std::string unread;  // a missing or unreadable report is named below
+    const std::optional<std::string> text = engine::Files::Read(file, unread);
+    const nlohmann::json report = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     if (!report.is_object() || !report.contains("outcome") || !report["outcome"].is_string() ||
         !report.value("gameTime", nlohmann::json()).is_number()) {
         run.error = "left no readable report in " + file.string() + ": " + LastLines(run.LogFile(), 3);

@@ -153,7 +153,11 @@ int ProcessPool::Run(const std::vector<ChildCommand>& commands,
 }
 
 std::string LastLines(const fs::path& file, std::size_t count) {
-    std::ifstream in(file);
+    // Only the end is read: a child may have logged without end.
+    constexpr std::streamoff kTail = 64 * 1024;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    in.seekg(size > kTail ? size - kTail : 0);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) lines.push_back(line);

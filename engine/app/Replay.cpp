@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
-#include <sstream>
 
 #include "engine/content/Json.h"
 #include "engine/core/Time.h"
@@ -26,11 +24,11 @@ std::uint64_t HashMember(const Json& doc, const char* name, const std::string& p
     return v;
 }
 
-std::int64_t WholeMember(const Json& doc, const char* name, const std::string& path, std::int64_t least) {
+std::int64_t FrameMember(const Json& doc, const char* name, const std::string& path, std::int64_t least) {
     auto it = doc.find(name);
-    if (it == doc.end() || !it->is_number_integer() || it->get<std::int64_t>() < least)
-        throw Problem{path + "/" + name, "expected a whole number of at least " + std::to_string(least)};
-    return it->get<std::int64_t>();
+    std::optional<std::int64_t> frame = it == doc.end() ? std::nullopt : JsonInteger(*it, least, kMaxFrame);
+    if (!frame) throw Problem{path + "/" + name, "expected a whole number from " + std::to_string(least) + " to 10^12"};
+    return *frame;
 }
 
 }  // namespace
@@ -56,7 +54,7 @@ std::string RecordedRun::ToJson() const {
 std::optional<RecordedRun> RecordedRun::Load(const std::filesystem::path& path,
                                              const std::vector<ReplaySetting>& restorable, std::string* error) {
     auto fail = [&](const std::string& where, const std::string& message) -> std::optional<RecordedRun> {
-        if (error) *error = path.string() + ": " + (where.empty() ? "/" : where) + ": " + message;
+        if (error) *error = ContentError{path.string(), where, message}.Text();
         return std::nullopt;
     };
     std::string why;
@@ -89,27 +87,37 @@ std::optional<RecordedRun> RecordedRun::Load(const std::filesystem::path& path,
             }
             if (it->is_null()) {
                 run.settings.emplace_back(it.key(), std::nullopt);
-            } else if (it->is_number_integer() && it->get<std::int64_t>() >= rule->least &&
-                       it->get<std::int64_t>() <= rule->most) {
-                run.settings.emplace_back(it.key(), static_cast<std::int32_t>(it->get<std::int64_t>()));
+            } else if (std::optional<std::int64_t> v = JsonInteger(*it, rule->least, rule->most)) {
+                run.settings.emplace_back(it.key(), static_cast<std::int32_t>(*v));
             } else {
                 throw Problem{at, "expected a whole number from " + std::to_string(rule->least) + " to " +
                                           std::to_string(rule->most) + ", or null"};
             }
         }
         run.contentHash = HashMember(doc, "contentHash", "");
-        run.frames = WholeMember(doc, "frames", "", 0);
+        run.frames = FrameMember(doc, "frames", "", 0);
         auto checks = doc.find("stateHashes");
         if (checks == doc.end() || !checks->is_array()) throw Problem{"/stateHashes", "expected a list"};
         for (std::size_t i = 0; i < checks->size(); ++i) {
             const Json& c = (*checks)[i];
             const std::string at = "/stateHashes/" + std::to_string(i);
             if (!c.is_object()) throw Problem{at, "expected an object"};
-            ReplayCheck check{WholeMember(c, "frame", at, 1), HashMember(c, "hash", at)};
+            ReplayCheck check{FrameMember(c, "frame", at, 1), HashMember(c, "hash", at)};
             if (!run.stateHashes.empty() && check.frame <= run.stateHashes.back().frame)
                 throw Problem{at + "/frame", "expected frames in increasing order"};
+            const std::int64_t due = kCheckEvery * static_cast<std::int64_t>(i + 1);
+            if (check.frame != due)
+                throw Problem{at + "/frame", "expected " + std::to_string(due) + ": a recording hashes every " +
+                                                     std::to_string(kCheckEvery) + " frames"};
             run.stateHashes.push_back(check);
         }
+        // The hashes bound the length: a file cannot make a run longer than
+        // what it recorded (every 60 frames cost it a state hash).
+        const std::int64_t hashesDue = run.frames / kCheckEvery;
+        if (hashesDue > static_cast<std::int64_t>(run.stateHashes.size()))
+            throw Problem{"/frames", std::to_string(run.frames) + " frames need " + std::to_string(hashesDue) +
+                                             " state hashes (one every " + std::to_string(kCheckEvery) +
+                                             " frames), the file has " + std::to_string(run.stateHashes.size())};
         std::optional<Timeline> input = Timeline::Parse(*text, path.string(), &why);
         if (!input) {
             if (error) *error = why;
@@ -144,10 +152,10 @@ std::uint64_t ContentHash(const std::filesystem::path& dir) {
         std::uint64_t size = name.size();
         mix(&size, sizeof size);
         mix(name.data(), name.size());
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        const std::string body = bytes.str();
+        // A file that cannot be read (or is too large to be content) counts
+        // as the reason why: a change of it still changes the hash.
+        std::string why;
+        const std::string body = Files::Read(file, why).value_or(why);
         size = body.size();
         mix(&size, sizeof size);
         mix(body.data(), body.size());

@@ -30,10 +30,16 @@
 //     "seed": 7,                         the engine-wide random seed
 //     "settings": {"level": 3},          stored ints at the start (null: absent)
 //     "contentHash": "9a0c...",          16 hex digits, see ContentHash
-//     "frames": 300,                     frames the recording ran
+//     "frames": 300,                     frames the recording ran (0 to 10^12)
 //     "stateHashes": [{"frame": 60, "hash": "03f1..."}, ...],
 //     "input": {...}                     an input timeline (engine/input/Timeline.h)
 //   }
+//
+// A recording hashes the state at frames 60, 120, 180, ...: the hashes must
+// come in that order, and there must be one for every 60 frames the file
+// says it ran (frames / 60 of them, rounded down). So a file cannot make a
+// replay run longer than what it recorded: 10^12 frames with two hashes is
+// refused ("/frames: 1000000000000 frames need 16666666666 state hashes").
 //
 // The state is hashed at the end of every 60th frame's late step, before
 // that frame's deferred destructions: the same point in both runs.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/Resources.h"
 #include "engine/core/World.h"
+#include "engine/storage/Files.h"
 
 namespace engine {
 namespace {
@@ -58,11 +58,11 @@ void ContentFiles(const std::filesystem::path& root, const std::filesystem::path
 }
 
 bool IsScene(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    ContentErrors ignored;  // reported when the file is built
-    std::optional<Json> doc = ParseJson(text.str(), "", ignored);
+    std::string ignored;  // reported when the file is built
+    std::optional<std::string> text = Files::Read(file, ignored);
+    if (!text) return false;
+    ContentErrors alsoIgnored;
+    std::optional<Json> doc = ParseJson(*text, "", alsoIgnored);
     if (!doc || !doc->is_object()) return false;
     auto kind = doc->find("kind");
     return kind != doc->end() && *kind == "scene";

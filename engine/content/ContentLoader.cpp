@@ -1,7 +1,5 @@
 #include "engine/content/ContentLoader.h"
 
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/content/CheckContentInternal.h"
@@ -10,6 +8,7 @@
 #include "engine/content/ResourcesInternal.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/Layers.h"
+#include "engine/storage/Files.h"
 
 namespace engine {
 namespace {
@@ -509,15 +508,14 @@ ContentLoader::Built ContentLoader::Build(const Parsed& parsed) {
 }
 
 ContentLoader::Built ContentLoader::LoadFile(const std::filesystem::path& path, std::string file) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string why;
+    std::optional<std::string> text = Files::Read(path, why);
+    if (!text) {
         Built out;
-        out.errors.push_back({file, "", "cannot be read"});
+        out.errors.push_back({file, "", "cannot be read: " + why});
         return out;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Build(Parse(text.str(), std::move(file)));
+    return Build(Parse(*text, std::move(file)));
 }
 
 void ContentLoader::Discard(Built& built) {

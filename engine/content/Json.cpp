@@ -1,6 +1,7 @@
 #include "engine/content/Json.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -118,17 +119,25 @@ TextPlace PlaceInText(std::string_view text, std::size_t offset) {
 // `maxDepth`, whichever the parser meets first: parses it again, so for
 // failures only.
 std::string JsonError(std::string_view text, int maxDepth) {
+    auto where = [&](std::size_t offset) {
+        const TextPlace at = PlaceInText(text, offset);
+        return "not valid JSON at line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+    };
+    // The parser takes a NUL byte for the end of the text, so it accepts
+    // "{}\0anything"; JSON text never holds one (inside a string it must be
+    // written \u0000).
+    const std::size_t nul = text.find('\0');
     SyntaxProbe probe;
     probe.maxDepth = maxDepth;
-    if (Json::sax_parse(text.begin(), text.end(), &probe, Json::input_format_t::json, true, false))
-        return "not valid JSON";  // not reached: the text failed to parse before
+    const bool parsed = Json::sax_parse(text.begin(), text.end(), &probe, Json::input_format_t::json, true, false);
+    if (parsed && nul == std::string_view::npos) return "not valid JSON";  // not reached: it failed before
     if (probe.tooDeep) return NestingMessage(maxDepth);
     // The parser counts the character it stopped at; at the end of the text
-    // that is one past the last.
-    const TextPlace at = PlaceInText(text, probe.chars > 0 ? probe.chars - 1 : 0);
-    std::string message = "not valid JSON at line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+    // (or at a NUL byte) that is one past the last.
+    const std::size_t stop = probe.chars > 0 ? probe.chars - 1 : 0;
+    if (nul != std::string_view::npos && (parsed || stop >= nul)) return where(nul) + ": a NUL byte";
     const std::string detail = SyntaxDetail(probe);
-    return detail.empty() ? message : message + ": " + detail;
+    return detail.empty() ? where(stop) : where(stop) + ": " + detail;
 }
 
 }  // namespace
@@ -137,7 +146,7 @@ std::optional<Json> ParseJson(std::string_view text, const std::string& file, Co
     // The depth is checked before the parse, not by a parser callback: with a
     // callback nlohmann rescans a container's members each time one of them
     // closes, which makes wide documents quadratic.
-    if (!NestsDeeperThan(text, maxDepth)) {
+    if (text.find('\0') == std::string_view::npos && !NestsDeeperThan(text, maxDepth)) {
         try {
             return Json::parse(text.begin(), text.end(), nullptr, true, false);
         } catch (const Json::exception&) {
@@ -164,6 +173,21 @@ std::string JsonPointer(const std::string& base, std::string_view member) {
 }
 
 std::string JsonPointer(const std::string& base, std::size_t index) { return base + "/" + std::to_string(index); }
+
+std::optional<std::int64_t> JsonInteger(const Json& value, std::int64_t least, std::int64_t most) {
+    std::int64_t v = 0;
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        v = static_cast<std::int64_t>(u);
+    } else if (value.is_number_integer()) {
+        v = value.get<std::int64_t>();
+    } else {
+        return std::nullopt;
+    }
+    if (v < least || v > most) return std::nullopt;
+    return v;
+}
 
 std::string DescribeJsonKind(const Json& value) {
     switch (value.type()) {

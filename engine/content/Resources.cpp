@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/content/ContentLoader.h"
+#include "engine/content/Json.h"
 #include "engine/content/ResourcesInternal.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -50,16 +51,21 @@ std::filesystem::path Resources::DefaultRoot() {
 
 namespace {
 
-// "templates/Enemy" and "templates/Enemy.json" name the same file; a path may
-// not climb out of the content root.
-bool Normalize(std::string_view path, std::string& out) {
+// The path made plain ("a/./b" is "a/b"), when it names something inside the
+// content root: not empty, relative, without a NUL byte, not climbing out.
+bool InsideRoot(std::string_view path, std::string& out) {
     if (path.find('\0') != std::string_view::npos) return false;
-    std::string p(path);
-    if (p.size() > 5 && p.compare(p.size() - 5, 5, ".json") == 0) p.resize(p.size() - 5);
-    std::filesystem::path normal = std::filesystem::path(p).lexically_normal();
+    std::filesystem::path normal = std::filesystem::path(std::string(path)).lexically_normal();
     if (normal.empty() || normal.is_absolute() || *normal.begin() == "..") return false;
     out = normal.generic_string();
     return true;
+}
+
+// "templates/Enemy" and "templates/Enemy.json" name the same file; a path may
+// not climb out of the content root.
+bool Normalize(std::string_view path, std::string& out) {
+    if (path.size() > 5 && path.substr(path.size() - 5) == ".json") path.remove_suffix(5);
+    return InsideRoot(path, out);
 }
 
 }  // namespace
@@ -86,6 +92,14 @@ std::string Resources::DisplayName(std::string_view path) {
     if (!ec && !relative.empty() && *relative.begin() != ".." && relative.native().size() < file.native().size())
         return relative.generic_string();
     return file.generic_string();
+}
+
+void Resources::CheckFilePath(std::string field, std::string_view path, std::vector<ContentProblem>& problems) {
+    std::string normal;
+    if (path.empty() || InsideRoot(path, normal)) return;
+    problems.push_back({std::move(field), "expected a file path inside the content root (relative, not climbing out "
+                                          "with \"..\"), got " +
+                                                  DescribeJson(Json(std::string(path)))});
 }
 
 Object* Resources::Load(std::string_view path) {

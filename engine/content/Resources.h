@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/content/ContentError.h"
+#include "engine/core/ContentProblem.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -31,6 +33,14 @@ public:
     // The file as messages name it: relative to the working directory when
     // that is shorter ("content/levels/Level03.json").
     static std::string DisplayName(std::string_view path);
+
+    // Content names files by their path inside the root ("ui/hud.png"), never
+    // outside it: a field that holds a file path (a texture's PNG, a font's
+    // TTF) adds this problem to its content check when the path is absolute,
+    // holds a NUL byte or climbs out of the root with "..", so the file naming
+    // it fails to load. `field` is where the problem is reported ("/file"); an
+    // empty path (no file) is no problem.
+    static void CheckFilePath(std::string field, std::string_view path, std::vector<ContentProblem>& problems);
 
     static Object* Load(std::string_view path);
     template <class T>

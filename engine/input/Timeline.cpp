@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "engine/content/Json.h"
 #include "engine/core/Screen.h"
+#include "engine/storage/Files.h"
 
 namespace engine {
 
@@ -46,11 +45,15 @@ public:
             throw Problem{m_path + "/" + name, "expected a finite number within float range"};
         return static_cast<float>(v);
     }
-    std::int64_t Integer(const char* name, bool required = true, std::int64_t fallback = 0) {
+    // A whole number from least to most; anything else (a fraction, a
+    // number out of the range however large) is refused with `expected`.
+    std::int64_t Integer(const char* name, std::int64_t least, std::int64_t most, const char* expected,
+                         bool required = true, std::int64_t fallback = 0) {
         const Json* v = Get(name, required);
         if (!v) return fallback;
-        if (!v->is_number_integer()) throw Problem{m_path + "/" + name, "expected a whole number"};
-        return v->get<std::int64_t>();
+        std::optional<std::int64_t> value = JsonInteger(*v, least, most);
+        if (!value) throw Problem{m_path + "/" + name, expected};
+        return *value;
     }
     std::string String(const char* name, bool required = true) {
         const Json* v = Get(name, required);
@@ -70,10 +73,8 @@ private:
     std::vector<std::string> m_used;
 };
 
-int Dimension(Fields& f, const char* name, const std::string& path) {
-    std::int64_t v = f.Integer(name);
-    if (v < 1 || v > 65536) throw Problem{path + "/" + name, "expected a size from 1 to 65536"};
-    return static_cast<int>(v);
+int Dimension(Fields& f, const char* name) {
+    return static_cast<int>(f.Integer(name, 1, 65536, "expected a size from 1 to 65536"));
 }
 
 Vector2 Position(Fields& f) { return {f.Float("x"), f.Float("y")}; }
@@ -82,8 +83,7 @@ TimedEvent ParseEvent(const Json& j, const std::string& path) {
     if (!j.is_object()) throw Problem{path, "expected an object"};
     Fields f(j, path);
     TimedEvent out;
-    out.frame = f.Integer("frame");
-    if (out.frame < 1) throw Problem{path + "/frame", "frames count from 1"};
+    out.frame = f.Integer("frame", 1, kMaxFrame, "frames count from 1 to 10^12");
     std::string typeName = f.String("type");
     std::optional<InputEventType> type = InputEventTypeFromName(typeName);
     if (!type) throw Problem{path + "/type", "unknown event type \"" + typeName + "\""};
@@ -93,9 +93,8 @@ TimedEvent ParseEvent(const Json& j, const std::string& path) {
     case InputEventType::MouseDown:
     case InputEventType::MouseUp:
         e.position = Position(f);
-        e.button = static_cast<int>(f.Integer("button", false, 0));
-        if (e.button < 0 || e.button >= InputSystem::kMouseButtons)
-            throw Problem{path + "/button", "expected a button from 0 to 2"};
+        e.button = static_cast<int>(
+                f.Integer("button", 0, InputSystem::kMouseButtons - 1, "expected a button from 0 to 2", false, 0));
         break;
     case InputEventType::MouseMove:
         e.position = Position(f);
@@ -109,9 +108,7 @@ TimedEvent ParseEvent(const Json& j, const std::string& path) {
         e.position = Position(f);
         [[fallthrough]];
     case InputEventType::TouchCancel: {
-        std::int64_t finger = f.Integer("finger");
-        if (finger < 0 || finger > 255) throw Problem{path + "/finger", "expected a finger id from 0 to 255"};
-        e.finger = static_cast<int>(finger);
+        e.finger = static_cast<int>(f.Integer("finger", 0, 255, "expected a finger id from 0 to 255"));
         break;
     }
     case InputEventType::KeyDown:
@@ -126,8 +123,8 @@ TimedEvent ParseEvent(const Json& j, const std::string& path) {
         e.text = f.String("text");
         break;
     case InputEventType::Resize:
-        e.width = Dimension(f, "width", path);
-        e.height = Dimension(f, "height", path);
+        e.width = Dimension(f, "width");
+        e.height = Dimension(f, "height");
         break;
     case InputEventType::Quit:
         break;
@@ -210,7 +207,7 @@ std::string Timeline::ToJson() const {
 
 std::optional<Timeline> Timeline::Parse(std::string_view text, std::string_view file, std::string* error) {
     auto fail = [&](const std::string& path, const std::string& message) -> std::optional<Timeline> {
-        if (error) *error = std::string(file) + ": " + (path.empty() ? "/" : path) + ": " + message;
+        if (error) *error = ContentError{std::string(file), path, message}.Text();
         return std::nullopt;
     };
     ContentErrors errors;
@@ -234,8 +231,8 @@ std::optional<Timeline> Timeline::Parse(std::string_view text, std::string_view 
             if (!s->is_object()) throw Problem{"/screen", "expected an object"};
             Fields f(*s, "/screen");
             ScreenInfo screen;
-            screen.width = Dimension(f, "width", "/screen");
-            screen.height = Dimension(f, "height", "/screen");
+            screen.width = Dimension(f, "width");
+            screen.height = Dimension(f, "height");
             screen.dpi = f.Float("dpi", false, 0);
             if (screen.dpi < 0) throw Problem{"/screen/dpi", "expected 0 or more"};
             screen.displayWidth = screen.width;
@@ -261,14 +258,13 @@ std::optional<Timeline> Timeline::Parse(std::string_view text, std::string_view 
 }
 
 std::optional<Timeline> Timeline::Load(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path.string() + ": cannot be read";
+    std::string why;
+    std::optional<std::string> text = Files::Read(path, why);
+    if (!text) {
+        if (error) *error = ContentError{path.string(), "", "cannot be read: " + why}.Text();
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.string(), error);
+    return Parse(*text, path.string(), error);
 }
 
 // --- replaying ---------------------------------------------------------------------------

@@ -21,9 +21,10 @@
 // y and an optional button (0..2); mouseMove x, y; wheel x, y (the amount);
 // touchDown, touchMove and touchUp finger, x, y; touchCancel finger; keyDown
 // and keyUp key (a Key name); text text; resize width, height; quit none.
-// Positions are pixels, origin bottom-left. Anything else (an unknown type or
-// field, a missing field, a non-finite number, a frame below 1) is an error
-// naming the file and the JSON path, and nothing is loaded.
+// Positions are pixels, origin bottom-left; frames run from 1 to kMaxFrame,
+// sizes from 1 to 65536. Anything else (an unknown type or field, a missing
+// field, a non-finite number, a whole number out of its range, however large)
+// is an error naming the file and the JSON path, and nothing is loaded.
 //
 // A replay file (kind "replay", as the game's --record writes) is read for
 // the timeline in its "input" member; error paths are then within it.
@@ -40,6 +41,10 @@
 #include "engine/input/InputSystem.h"
 
 namespace engine {
+
+// The last frame a timeline or replay may name: 10^12, over 500 years at 60
+// frames a second, and the most --frames takes.
+inline constexpr std::int64_t kMaxFrame = 1'000'000'000'000;
 
 struct TimedEvent {
     std::int64_t frame = 1;

@@ -1,12 +1,11 @@
 #include "engine/physics/PhysicsSettings.h"
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Files.h"
 
 namespace engine {
 namespace {
@@ -119,19 +118,18 @@ std::optional<PhysicsSettings> PhysicsSettings::FromJson(const Json& json, const
 std::optional<PhysicsSettings> PhysicsSettings::Load(const std::filesystem::path& path, const std::string& file,
                                                      ContentErrors& errors, bool* missing) {
     if (missing) *missing = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string why;
+    std::optional<std::string> text = Files::Read(path, why);
+    if (!text) {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
             if (missing) *missing = true;
         } else {
-            errors.push_back({file, "", "cannot be read"});
+            errors.push_back({file, "", "cannot be read: " + why});
         }
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::optional<Json> doc = ParseJson(text.str(), file, errors);
+    std::optional<Json> doc = ParseJson(*text, file, errors);
     if (!doc) return std::nullopt;
     return FromJson(*doc, file, errors);
 }

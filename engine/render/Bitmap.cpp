@@ -1,20 +1,34 @@
 #include "engine/render/Bitmap.h"
 
+#include <climits>
 #include <cstring>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "engine/core/ErrorLine.h"
 #include "engine/storage/Files.h"
 
 namespace engine {
 
 std::optional<Bitmap> ReadPng(const std::filesystem::path& path, std::string* error) {
-    int w = 0, h = 0, channels = 0;
-    std::uint8_t* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        if (error) *error = path.string() + ": cannot be read as an image (" + stbi_failure_reason() + ")";
+    auto fail = [&](const std::string& why) {
+        if (error) *error = ErrorLine(path.string() + ": " + why);
         return std::nullopt;
-    }
+    };
+    std::string why;
+    std::optional<std::string> bytes = Files::Read(path, why);
+    if (!bytes) return fail("cannot be read: " + why);
+    const auto* encoded = reinterpret_cast<const stbi_uc*>(bytes->data());
+    static_assert(Files::kMaxReadBytes <= INT_MAX, "stb_image takes the size as an int");
+    const int size = static_cast<int>(bytes->size());
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(encoded, size, &w, &h, &channels))
+        return fail(std::string("cannot be read as an image (") + stbi_failure_reason() + ")");
+    if (static_cast<std::int64_t>(w) * h > kMaxImagePixels)
+        return fail(std::to_string(w) + "×" + std::to_string(h) + " pixels, more than the " +
+                    std::to_string(kMaxImagePixels) + " (8192×8192) an image may hold");
+    std::uint8_t* data = stbi_load_from_memory(encoded, size, &w, &h, &channels, 4);
+    if (!data) return fail(std::string("cannot be read as an image (") + stbi_failure_reason() + ")");
     Bitmap image;
     image.width = w;
     image.height = h;

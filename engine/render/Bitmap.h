@@ -16,7 +16,14 @@ struct Bitmap {
     std::vector<std::uint8_t> pixels;  // width × height × 4, rows bottom-up
 };
 
-// nullopt (with the reason in error) when the file cannot be read or decoded.
+// The most pixels an image read may hold (8192 × 8192, 256 MB as RGBA). The
+// size is read from the header before anything is decoded, so a small file
+// that claims a huge image (a decompression bomb) costs nothing.
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t{8192} * 8192;
+
+// nullopt (with the reason in error, naming the file) when the file cannot be
+// read (Files::Read, so at most Files::kMaxReadBytes), holds more than
+// kMaxImagePixels or cannot be decoded.
 std::optional<Bitmap> ReadPng(const std::filesystem::path& path, std::string* error = nullptr);
 // Writes the image top row first, as image files are read, with every pixel
 // made opaque when `opaque` is set. The file is replaced atomically (see

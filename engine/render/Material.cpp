@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -47,6 +48,10 @@ Vector2 Material::TextureScale(std::string_view property) const {
 
 void Material::TextureScale(std::string_view property, const Vector2& scale) {
     if (Known(property)) baseMapScale = scale;
+}
+
+void Material::CheckAuthored(std::vector<ContentProblem>& problems) const {
+    Resources::CheckFilePath("/baseMapFile", baseMapFile, problems);
 }
 
 Texture* Material::BaseMap() const {

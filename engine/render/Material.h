@@ -50,6 +50,10 @@ public:
     // The texture drawn: baseMap, else the texture of baseMapFile, else none.
     Texture* BaseMap() const;
 
+    // As content, the file path must stay inside the content root
+    // (Resources::CheckFilePath).
+    void CheckAuthored(std::vector<ContentProblem>& problems) const override;
+
 private:
     bool Known(std::string_view property) const;
     // baseMapFile's texture, looked up again only when the name changes.

@@ -71,6 +71,10 @@ Color Texture::Pixel(int x, int y) const {
     return {m_pixels[i] / 255.0f, m_pixels[i + 1] / 255.0f, m_pixels[i + 2] / 255.0f, m_pixels[i + 3] / 255.0f};
 }
 
+void Texture::CheckAuthored(std::vector<ContentProblem>& problems) const {
+    Resources::CheckFilePath("/file", file, problems);
+}
+
 void Texture::AfterFieldsWritten() {
     if (file.empty() || file == m_loaded) return;
     std::string error;

@@ -22,7 +22,7 @@ namespace engine {
 class Texture : public DataAsset {
     TOLM_CLASS(Texture, DataAsset)
 public:
-    std::string file;    // a PNG, relative to the content root (or absolute)
+    std::string file;    // a PNG, relative to the content root (in code, also absolute)
     bool smooth = true;  // bilinear filtering; false: nearest pixel
 
     // The texture of a PNG under the content root (or an absolute path),
@@ -51,6 +51,9 @@ public:
     std::uint64_t Version() const { return m_version; }
 
     void AfterFieldsWritten() override;
+    // As content, the file path must stay inside the content root
+    // (Resources::CheckFilePath).
+    void CheckAuthored(std::vector<ContentProblem>& problems) const override;
 
 private:
     int m_width = 0, m_height = 0;

@@ -1,10 +1,9 @@
 #include "engine/scene/BuildList.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/content/Resources.h"
+#include "engine/storage/Files.h"
 
 namespace engine {
 namespace {
@@ -28,14 +27,13 @@ BuildList BuildList::Read(ContentErrors& errors, bool* missing) {
         errors.push_back({display, "", "no build list: the scenes of the game are listed here"});
         return {};
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back({display, "", "cannot be read"});
+    std::string why;
+    std::optional<std::string> text = Files::Read(file, why);
+    if (!text) {
+        errors.push_back({display, "", "cannot be read: " + why});
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::optional<Json> doc = ParseJson(text.str(), display, errors);
+    std::optional<Json> doc = ParseJson(*text, display, errors);
     if (!doc) return {};
     return FromJson(*doc, display, errors);
 }

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Files.h"
 
 namespace engine {
 namespace {
@@ -65,16 +64,15 @@ struct SceneList::ParseJob {
                 missing = true;
                 return;
             }
-            std::ifstream in(file, std::ios::binary);
-            if (!in) {
+            std::string why;
+            std::optional<std::string> text = Files::Read(file, why);
+            if (!text) {
                 parsed.file = display;
-                parsed.errors.push_back({display, "", "cannot be read"});
+                parsed.errors.push_back({display, "", "cannot be read: " + why});
                 return;
             }
-            std::ostringstream text;
-            text << in.rdbuf();
             if (cancel) return;
-            parsed = ContentLoader::Parse(text.str(), display);
+            parsed = ContentLoader::Parse(*text, display);
         } catch (const std::exception& e) {
             parsed.doc.reset();
             parsed.errors.push_back({display, "", std::string("cannot be read: ") + e.what()});

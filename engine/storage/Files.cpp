@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/ErrorLine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicWrite.h"
 
@@ -31,6 +32,7 @@ DataDirectoryState& DataDirectory() {
 }
 
 bool Report(std::string* error, std::string message) {
+    message = ErrorLine(message);
     if (error)
         *error = std::move(message);
     else
@@ -39,6 +41,14 @@ bool Report(std::string* error, std::string message) {
 }
 
 std::string Reason(int code) { return std::strerror(code); }
+
+// A byte count as people read it: "256 MB", "4 KB", "100 bytes" (powers of 1024).
+std::string SizeText(std::size_t bytes) {
+    if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0)
+        return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
 
 Files::Path HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -169,29 +179,45 @@ bool Files::IsDirectory(const Path& path) {
     return std::filesystem::is_directory(path, code);
 }
 
-std::optional<std::string> Files::ReadText(const Path& file, std::string* error) {
+std::optional<std::string> Files::Read(const Path& file, std::string& reason, std::size_t maxBytes) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        Report(error, "Files: cannot read " + file.string() + ": " + Reason(errno));
+        reason = Reason(errno);
         return std::nullopt;
     }
+    auto fail = [&](std::string why) {
+        ::close(fd);
+        reason = std::move(why);
+        return std::nullopt;
+    };
+    const std::string tooLarge = "larger than " + SizeText(maxBytes) + ", the most a file may hold";
     std::string text;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return fail(tooLarge);
+        text.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    // The size fstat gives is only a hint (a device says 0, a file may grow
+    // meanwhile): the bound holds on what is actually read.
     std::array<char, 64 * 1024> buffer;
     while (true) {
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            int code = errno;
-            ::close(fd);
-            Report(error, "Files: cannot read " + file.string() + ": " + Reason(code));
-            return std::nullopt;
+            return fail(Reason(errno));
         }
+        if (static_cast<std::size_t>(n) > maxBytes - text.size()) return fail(tooLarge);
         text.append(buffer.data(), static_cast<std::size_t>(n));
     }
     ::close(fd);
+    return text;
+}
+
+std::optional<std::string> Files::ReadText(const Path& file, std::string* error, std::size_t maxBytes) {
+    std::string reason;
+    std::optional<std::string> text = Read(file, reason, maxBytes);
+    if (!text) Report(error, "Files: cannot read " + file.string() + ": " + reason);
     return text;
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 // Files: the persistent data directory and the few file operations the layers
-// above need for user data: existence, whole-file text read, atomic text
-// write, delete, directory creation and path helpers.
+// above need: existence, the bounded whole-file read every reader of files
+// goes through (content, settings, timelines, replays, images, saves), atomic
+// text write, delete, directory creation and path helpers.
 //
 // Failures follow one rule: a function that can fail takes an optional
 // `error`. Given one, it puts the reason there (naming the file) and logs
 // nothing, so the caller can report in its own words; without one, it logs
 // the reason as an error. Either way it returns false or an empty result.
 //
-// Main thread only, like everything that touches user data.
+// Main thread only, like everything that touches user data, except Read and
+// ReadText given an error, which share nothing (scenes are read on a worker).
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,8 +42,22 @@ public:
     static bool Exists(const Path& path);
     static bool IsDirectory(const Path& path);
 
-    // The whole file as bytes (UTF-8 text by convention, not checked).
-    static std::optional<std::string> ReadText(const Path& file, std::string* error = nullptr);
+    // The most bytes ReadText takes from one file by default: far above any
+    // content, save or recording we write, far below what would exhaust memory.
+    static constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;  // 256 MB
+
+    // The whole file as bytes (UTF-8 text by convention, not checked). A file
+    // holding more than `maxBytes` is refused ("larger than 256 MB, the most
+    // a file may hold"); reading stops there, so a device or pipe that never
+    // ends (/dev/zero) costs at most that much memory. The error names the
+    // file: "Files: cannot read FILE: REASON".
+    static std::optional<std::string> ReadText(const Path& file, std::string* error = nullptr,
+                                               std::size_t maxBytes = kMaxReadBytes);
+    // The same read for callers that name the file their own way (content
+    // errors are "FILE: /: cannot be read: REASON"): on failure `reason` gets
+    // only why ("Permission denied", "larger than 256 MB, ..."), and nothing
+    // is logged.
+    static std::optional<std::string> Read(const Path& file, std::string& reason, std::size_t maxBytes = kMaxReadBytes);
 
     // Replaces the file's content so that a crash at any point leaves either
     // the old content or the new one, never a mix: the text goes to a

@@ -278,6 +278,11 @@ Texture* Font::Atlas() const { return m_impl->atlas.Get(); }
 
 void Font::AfterFieldsWritten() { Open(); }
 
+void Font::CheckAuthored(std::vector<ContentProblem>& problems) const {
+    Resources::CheckFilePath("/file", file, problems);
+    Resources::CheckFilePath("/boldFile", boldFile, problems);
+}
+
 const GlyphInfo& Font::Glyph(char32_t codePoint, float pixelSize, bool bold) {
     Impl& m = *m_impl;
     int size = SizeKey(pixelSize);

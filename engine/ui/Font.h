@@ -13,7 +13,7 @@
 // and compare the generation before they turn them into coordinates.
 //
 // As content, an asset of type Font names its TTF in `file` (relative to the
-// content root, or absolute) and, optionally, the bold face in `boldFile`.
+// content root, inside it) and, optionally, the bold face in `boldFile`.
 // Without one, the bold face is the file's "-Bold" sibling when there is one,
 // else the regular outlines thickened. The default font is DejaVu Sans (with
 // DejaVu Sans Bold). A file that cannot be read logs one error naming it, and
@@ -57,7 +57,7 @@ public:
     static constexpr int kFirstAtlasSize = 256;
     static constexpr int kMaxAtlasSize = 4096;
 
-    std::string file;      // TTF, relative to the content root or absolute; empty: DejaVu Sans
+    std::string file;      // TTF, relative to the content root (in code, also absolute); empty: DejaVu Sans
     std::string boldFile;  // TTF of bold runs; empty: found as described above
 
     Font();
@@ -108,6 +108,9 @@ public:
     std::uint64_t Generation() const { return m_generation; }
 
     void AfterFieldsWritten() override;
+    // As content, both file paths must stay inside the content root
+    // (Resources::CheckFilePath).
+    void CheckAuthored(std::vector<ContentProblem>& problems) const override;
 
 private:
     struct Impl;

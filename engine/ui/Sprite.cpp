@@ -1,5 +1,6 @@
 #include "engine/ui/Sprite.h"
 
+#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -35,6 +36,14 @@ Texture* TextureOf(const Ref<Texture>& texture, const std::string& file, Ref<Tex
     return cache.Get();
 }
 }  // namespace
+
+void Sprite::CheckAuthored(std::vector<ContentProblem>& problems) const {
+    Resources::CheckFilePath("/textureFile", textureFile, problems);
+}
+
+void SpriteSheet::CheckAuthored(std::vector<ContentProblem>& problems) const {
+    Resources::CheckFilePath("/textureFile", textureFile, problems);
+}
 
 Texture* Sprite::GetTexture() const { return TextureOf(texture, textureFile, m_fileTexture, m_fileTextureName); }
 

@@ -47,6 +47,10 @@ public:
     // A sprite over a whole texture, or a part of it, made in code.
     static Sprite& Make(Texture& texture, Rect pixelRect = {}, std::string_view name = {});
 
+    // As content, the file path must stay inside the content root
+    // (Resources::CheckFilePath).
+    void CheckAuthored(std::vector<ContentProblem>& problems) const override;
+
 private:
     mutable Ref<Texture> m_fileTexture;
     mutable std::string m_fileTextureName;
@@ -74,6 +78,9 @@ public:
     Texture* GetTexture() const;
 
     void AfterFieldsWritten() override { m_made.clear(); }
+    // As content, the file path must stay inside the content root
+    // (Resources::CheckFilePath).
+    void CheckAuthored(std::vector<ContentProblem>& problems) const override;
 
 private:
     mutable std::vector<std::pair<std::string, Ref<Sprite>>> m_made;

@@ -95,6 +95,16 @@ TEST_F(ReplayFileTest, ABrokenReplayNamesTheFileAndThePlace) {
             {replace("0123456789abcdef", "0123"), "/contentHash:"},
             {replace("\"frame\": 120", "\"frame\": 60"), "/stateHashes/1/frame: expected frames in increasing order"},
             {replace("\"frame\": 3", "\"frame\": 0"), "/events/0/frame"},
+            // A whole number beyond 64 bits does not wrap into range (here: to -1).
+            {replace("\"level\": 3", "\"level\": 18446744073709551615"), "/settings/level:"},
+            // The recording's length is what its state hashes account for.
+            {replace("\"frames\": 150", "\"frames\": 1000000000000"),
+             "/frames: 1000000000000 frames need 16666666666 state hashes (one every 60 frames), the file has 2"},
+            {replace("\"frames\": 150", "\"frames\": 180"), "/frames: 180 frames need 3 state hashes"},
+            {replace("\"frames\": 150", "\"frames\": 1000000000001"),
+             "/frames: expected a whole number from 0 to 10^12"},
+            {replace("\"frame\": 120", "\"frame\": 180"), "/stateHashes/1/frame: expected 120"},
+            {replace("\"frame\": 60", "\"frame\": 59"), "/stateHashes/0/frame: expected 60"},
     };
     for (const Case& c : cases) {
         const auto file = Write("bad.json", c.text);
@@ -103,6 +113,11 @@ TEST_F(ReplayFileTest, ABrokenReplayNamesTheFileAndThePlace) {
         EXPECT_NE(error.find(file.string()), std::string::npos) << error;
         EXPECT_NE(error.find(c.where), std::string::npos) << "expected " << c.where << " in: " << error;
     }
+    // A recording that ends just before its next hash is due is whole.
+    RecordedRun longest = Sample();
+    longest.frames = 179;
+    std::string error;
+    EXPECT_TRUE(RecordedRun::Load(Write("179.json", longest.ToJson()), &error)) << error;
 }
 
 TEST_F(ReplayFileTest, TheContentHashSeesEveryKindOfChange) {

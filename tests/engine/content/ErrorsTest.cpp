@@ -357,6 +357,12 @@ TEST(ParseJsonTest, ASyntaxErrorNamesLineAndColumnAndQuotesNothing) {
              "line 1, column 2: " + key + "unexpected ']'; expected string literal"},
             {"the end of the text", "[1,\n",
              "line 2, column 1: " + value + "unexpected end of input; expected '[', '{', or a literal"},
+            // The parser alone stops at a NUL byte as at the end of the text.
+            {"a NUL byte after the value", std::string("{\"key\": 12}\0SECRET", 18), "line 1, column 12: a NUL byte"},
+            {"a NUL byte inside a number", std::string("[1\0SECRET]", 10), "line 1, column 3: a NUL byte"},
+            {"a NUL byte inside a string", std::string("[\"SE\0CRET\"]", 11), "line 1, column 5: a NUL byte"},
+            {"a NUL byte after an earlier error", std::string("[1 2]\0", 6),
+             "line 1, column 4: syntax error while parsing array - unexpected number literal; expected ']'"},
     };
     for (const Case& c : cases) {
         ContentErrors errors;

@@ -52,7 +52,7 @@ TEST(TimelineParse, ReadsEveryEventKindAndOrdersByFrame) {
 
 TEST(TimelineParse, RefusesBadInputWithTheFileAndPath) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
     };
     const Case cases[] = {
@@ -73,6 +73,25 @@ TEST(TimelineParse, RefusesBadInputWithTheFileAndPath) {
             {"{\"events\": [{\"frame\": 1, \"type\": \"text\", \"text\": \"\xff\"}]}", "t.json: /: not valid JSON"},
             {R"({"events": [], "screen": {"width": 0, "height": 5}})", "/screen/width"},
             {R"({"events": [], "speed": 2})", "t.json: /speed: unknown field"},
+            // Whole numbers out of range are refused however large, never folded into it.
+            {R"({"events": [{"frame": 1, "type": "mouseDown", "x": 1, "y": 1, "button": 4294967296}]})",
+             "t.json: /events/0/button: expected a button from 0 to 2"},
+            {R"({"events": [{"frame": 1, "type": "mouseUp", "x": 1, "y": 1, "button": 18446744073709551615}]})",
+             "t.json: /events/0/button: expected a button from 0 to 2"},
+            {R"({"events": [{"frame": 1, "type": "touchCancel", "finger": 4294967297}]})",
+             "t.json: /events/0/finger: expected a finger id from 0 to 255"},
+            {R"({"events": [{"frame": 1, "type": "touchCancel", "finger": -4294967296}]})",
+             "t.json: /events/0/finger: expected a finger id from 0 to 255"},
+            {R"({"events": [{"frame": 9223372036854775808, "type": "quit"}]})",
+             "t.json: /events/0/frame: frames count from 1 to 10^12"},
+            {R"({"events": [{"frame": 1000000000001, "type": "quit"}]})",
+             "t.json: /events/0/frame: frames count from 1 to 10^12"},
+            {R"({"events": [{"frame": 2.5, "type": "quit"}]})", "t.json: /events/0/frame: frames count from 1"},
+            {R"({"events": [{"frame": 1, "type": "resize", "width": 4294967297, "height": 5}]})",
+             "t.json: /events/0/width: expected a size from 1 to 65536"},
+            {R"({"events": [], "screen": {"width": 9, "height": 18446744073709551617}})",
+             "t.json: /screen/height: expected a size from 1 to 65536"},
+            {std::string("{\"events\": []}\0junk", 19), "t.json: /: not valid JSON at line 1, column 15: a NUL byte"},
     };
     for (const Case& c : cases) {
         std::string error;

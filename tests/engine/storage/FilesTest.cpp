@@ -144,6 +144,20 @@ TEST_F(FilesTest, AFailedStepReportsTheFileAndLeavesTheOldContentAndNoTemporary)
     }
 }
 
+TEST_F(FilesTest, AReadStopsAtItsBoundEvenOnAFileThatNeverEnds) {
+    fs::path file = DataDir() / "big.save";
+    ASSERT_TRUE(Files::WriteTextAtomic(file, std::string(4096, 'x')));
+    EXPECT_EQ(Files::ReadText(file, nullptr, 4096), std::string(4096, 'x')) << "exactly the bound is fine";
+    std::string reason;
+    EXPECT_FALSE(Files::Read(file, reason, 4095));
+    EXPECT_EQ(reason, "larger than 4095 bytes, the most a file may hold");
+    // A device says nothing of its size: the bound holds on what is read.
+    std::string error;
+    EXPECT_FALSE(Files::ReadText("/dev/zero", &error, 1 << 20));
+    EXPECT_EQ(error, "Files: cannot read /dev/zero: larger than 1 MB, the most a file may hold");
+    EXPECT_EQ(Files::kMaxReadBytes, std::size_t{256} << 20);
+}
+
 TEST_F(FilesTest, FailuresNameTheFileInTheLogOrInTheErrorGiven) {
     fs::path missing = DataDir() / "no such" / "file.save";
     fs::path blocker = DataDir() / "a file";

@@ -169,8 +169,11 @@ TEST_F(TextLabelTest, LabelsAndFontsLoadAsContent) {
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << json;
     };
-    write("fonts/Serif", R"({"kind": "asset", "type": "Font", "fields": {
-        "file": "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"}})");
+    // Content names its files inside its root: the system's font is copied in.
+    std::filesystem::create_directories(DataDir() / "content" / "fonts");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                               DataDir() / "content" / "fonts" / "DejaVuSerif.ttf");
+    write("fonts/Serif", R"({"kind": "asset", "type": "Font", "fields": {"file": "fonts/DejaVuSerif.ttf"}})");
     write("fonts/Broken", R"({"kind": "asset", "type": "Font", "fields": {"file": "fonts/Missing.ttf"}})");
     write("ui/Title", R"({"kind": "template", "root": {"name": "Title", "components": [
         {"type": "UiRect", "sizeDelta": [300, 60]},
