@@ -195,7 +195,10 @@ TEST_F(HardeningTest, EveryReaderOfJsonAcceptsOrRefusesEachDamagedFileClearly) {
         if (!timeline) ExpectClearError("the timeline reader", file, error);
 
         error.clear();
-        const bool replay = RecordedRun::Load(file, &error).has_value();
+        // The stored values the game's replays restore, with its ranges.
+        static const std::vector<engine::ReplaySetting> kRestorable = {{"level", 1, 1 << 20},
+                                                                       {"health", -(1 << 20), 1 << 20}};
+        const bool replay = RecordedRun::Load(file, kRestorable, &error).has_value();
         if (!replay) ExpectClearError("the replay reader", file, error);
 
         ContentErrors errors;
@@ -238,7 +241,10 @@ TEST_F(HardeningTest, OutOfRangeNumbersNulBytesAndLongNamesGetTheirOwnMessage) {
     WriteCase({"long", bytes.at("y_long_asset_field")}, ".json");
     EXPECT_FALSE(Resources::Load("long", errors));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].Text().ends_with("kkk' of Material")) << errors[0].Text();
+    // The cut keeps the end, which says what is wrong and what would do.
+    EXPECT_TRUE(errors[0].Text().ends_with("kkk' of Material (its fields: color, baseMap, baseMapFile, baseMapOffset, "
+                                           "baseMapScale, lit, blend)"))
+            << errors[0].Text();
     EXPECT_LE(errors[0].Text().size(), kMaxErrorLineBytes);
 }
 

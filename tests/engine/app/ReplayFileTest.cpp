@@ -117,7 +117,7 @@ TEST_F(ReplayFileTest, ABrokenReplayNamesTheFileAndThePlace) {
     RecordedRun longest = Sample();
     longest.frames = 179;
     std::string error;
-    EXPECT_TRUE(RecordedRun::Load(Write("179.json", longest.ToJson()), &error)) << error;
+    EXPECT_TRUE(RecordedRun::Load(Write("179.json", longest.ToJson()), kRestorable, &error)) << error;
 }
 
 TEST_F(ReplayFileTest, TheContentHashSeesEveryKindOfChange) {
