@@ -5,10 +5,12 @@
 #include "engine/core/Screen.h"
 #include "engine/scene/SceneList.h"
 #include "engine/storage/StoredSettings.h"
+#include "game/GameAudio.h"
 #include "game/GameSettings.h"
 #include "tools/console/NimbelGUI.h"
 
 engine::Scene& GameBoot::FirstScene(engine::World& world, const GameOptions& options) {
+    world.Service<GameAudio>().Boot();
     engine::Scene& scene = engine::SceneList::LoadFirstScene(world);
     const GameSettings* settings = engine::Resources::Load<GameSettings>("GameSettings");
     if (!options.console || (settings && !settings->console))

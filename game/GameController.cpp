@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Haptics.h"
 #include "engine/tween/Tweens.h"
+#include "game/GameAudio.h"
 #include "level/Door.h"
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
@@ -97,6 +98,7 @@ void GameController::LevelLoaded() {
     if (CameraSystem* camera = CameraSystem::Instance()) camera->Init();
     if (UIManager* ui = UIManager::Instance()) ui->Init(level.Value(), loaded);
     gameState = GameState::Home;
+    GameAudio::Music(MusicCue::Home);
 }
 
 void GameController::ParseLevelDoors() {
@@ -114,6 +116,7 @@ void GameController::Update() {
 
 void GameController::StartPlaying() {
     gameState = GameState::Playing;
+    GameAudio::Music(MusicCue::Play);
     OnLevelStarted.Raise();
     LevelStarted();
 }
@@ -159,6 +162,7 @@ void GameController::Victory() {
                 if (UIManager* ui = UIManager::Instance()) ui->DisplayWinScreen();
             },
             true);
+    GameAudio::Play(Cue::Victory);
     PlayHaptic(engine::services::HapticKind::Success);
 }
 
@@ -175,6 +179,7 @@ void GameController::Defeat() {
                 if (UIManager* ui = UIManager::Instance()) ui->DisplayLoseScreen();
             },
             true);
+    GameAudio::Play(Cue::Defeat);
     PlayHaptic(engine::services::HapticKind::Failure);
 }
 

@@ -13,6 +13,7 @@
 #include "apps/tolm/EventsCommand.h"
 #include "apps/tolm/PrefsCommand.h"
 #include "apps/tolm/Replay.h"
+#include "apps/tolm/SoundCommand.h"
 #include "apps/tolm/autoplay/AutoplayCommand.h"
 #include "engine/app/Application.h"
 #include "engine/app/Sandbox.h"
@@ -107,6 +108,9 @@ int RunTolm(int argc, char** argv) {
     cli.add_option("--replay", options.replayFile,
                    "Play the replay FILE again and check its state hash every 60 frames; exit status 1 if it drifts")
             ->check(CLI::ExistingFile);
+    cli.add_option("--audio-out", options.audioOut,
+                   "Write the sound of the run to FILE.wav (in step with the run's clock) instead of the audio "
+                   "device");
     std::string sandbox;
     cli.add_option("--sandbox", sandbox, "Run the sandbox scene NAME instead of the game ('list' lists them)");
     cli.add_option("--frames", options.frames, "Stop after N frames")
@@ -129,6 +133,7 @@ int RunTolm(int argc, char** argv) {
     PrefsCommand prefs(cli);
     EventsCommand events(cli);
     BalanceCommand balanceRuns(cli);
+    SoundCommand sound(cli);
     std::string checkContent;
     cli.add_option("--check-content", checkContent,
                    "Check every content file under DIR (a content root), list the problems and exit: 1 if any")
@@ -145,6 +150,8 @@ int RunTolm(int argc, char** argv) {
     options.contentRoot = contentDir;
     if (prefs.Chosen()) return prefs.Run();
     if (events.Chosen()) return events.Run();
+    if (sound.Chosen())
+        return sound.Run(contentDir.empty() ? engine::Resources::DefaultRoot() : std::filesystem::path(contentDir));
     if (balanceRuns.Chosen())
         return balanceRuns.Run(contentDir.empty() ? engine::Resources::DefaultRoot()
                                                   : std::filesystem::path(contentDir));

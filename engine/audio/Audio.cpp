@@ -154,6 +154,22 @@ void Audio::Play(std::string_view path, float volume, float pan) {
     if (const Sound* sound = Load(path)) Play(*sound, volume, pan);
 }
 
+std::vector<std::string> Audio::SoundPaths() {
+    std::vector<std::string> names;
+    const std::filesystem::path root = Resources::Root();
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root / "audio", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        const std::string path = std::filesystem::relative(it->path(), root).replace_extension().generic_string();
+        ContentErrors ignored;
+        Object* asset = Resources::Load(path, ignored);
+        if (dynamic_cast<SoundEffect*>(asset) || dynamic_cast<MusicPattern*>(asset)) names.push_back(path);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 float Audio::PanAt(const Vector3& world) {
     const Camera* camera = Camera::Main();
     const int width = Screen::Width();

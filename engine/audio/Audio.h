@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/Mixer.h"
 #include "engine/audio/WavFile.h"
@@ -73,6 +74,9 @@ public:
     // variation is drawn from the audio's random generator, so play keeps
     // the game's own random sequence as it was.
     void Play(const Sound& sound, float volume = 1, float pan = 0, float pitch = 1, bool duck = false);
+    // The content paths of every sound (SoundEffect or MusicPattern asset)
+    // under the content root's audio/ folder, sorted. Loads each file.
+    static std::vector<std::string> SoundPaths();
     // Loads and plays; nothing when the sound cannot be loaded.
     void Play(std::string_view path, float volume = 1, float pan = 0);
     // The pan of a point in the world: its place across the main camera's

@@ -73,6 +73,21 @@ struct Noise {
     }
 };
 
+// The step a wave's jump from 1 to −1 (or back) needs to not alias: the
+// jump smoothed over one sample either side (a polynomial band-limited
+// step). `t` is the phase past the jump, `dt` the phase a sample.
+double SmoothStep(double t, double dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1;
+    }
+    if (t > 1 - dt) {
+        t = (t - 1) / dt;
+        return t * t + t + t + 1;
+    }
+    return 0;
+}
+
 std::vector<std::string> Tokens(const std::string& notes) {
     std::istringstream in(notes);
     std::vector<std::string> out;
@@ -162,6 +177,7 @@ std::vector<float> Render(const SoundEffect& fx, int sampleRate, float semitones
         octaves += slide * dt;
         slide += fx.slideAccel * dt;
 
+        const double step = std::min(frequency * dt, 0.5);
         phase += frequency * dt;
         if (phase >= 1) {
             phase -= std::floor(phase);
@@ -170,10 +186,10 @@ std::vector<float> Render(const SoundEffect& fx, int sampleRate, float semitones
         double s = 0;
         switch (fx.wave) {
         case Waveform::Square:
-            s = phase < duty ? 1 : -1;
+            s = (phase < duty ? 1 : -1) + SmoothStep(phase, step) - SmoothStep(std::fmod(phase + 1 - duty, 1.0), step);
             break;
         case Waveform::Saw:
-            s = 2 * phase - 1;
+            s = 2 * phase - 1 - SmoothStep(phase, step);
             break;
         case Waveform::Triangle:
             s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;

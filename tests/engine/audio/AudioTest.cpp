@@ -4,6 +4,7 @@
 #include "engine/audio/Audio.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,20 @@ TEST_F(AudioTest, AMissingSoundIsSaidOnceAndPlaysNothing) {
     audio.Play("audio/Nothing");
     EXPECT_EQ(log.CountOf(engine::LogKind::Error, "audio/Nothing"), 1);
     EXPECT_TRUE(audio.Started().empty());
+}
+
+// A machine without sound (a server, CI): the run goes on silent, said once.
+TEST_F(AudioTest, WithoutADeviceTheRunIsSilentAndSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::LogCapture log;
+    Audio& audio = Audio::Current();
+    EXPECT_FALSE(audio.OpenDevice());
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(audio.GetOutput(), Output::None);
+    EXPECT_EQ(log.CountOf(engine::LogKind::Info, "the game is silent"), 1);
+    audio.Play("audio/Beep");
+    Frames(5);
+    EXPECT_EQ(audio.Started().at("audio/Beep"), 1u);
 }
 
 TEST(WavFileTest, SamplesRoundTripAndAFullDiskIsAnError) {
