@@ -5,6 +5,7 @@
 #include "engine/core/Screen.h"
 #include "engine/scene/SceneList.h"
 #include "engine/storage/StoredSettings.h"
+#include "game/GameAudio.h"
 #include "game/GameController.h"
 #include "game/GameSettings.h"
 #include "tools/console/NimbelGUI.h"
@@ -26,6 +27,7 @@ std::string SceneFile(const engine::Scene& scene) {
 }  // namespace
 
 engine::Scene& GameBoot::FirstScene(engine::World& world, const GameOptions& options) {
+    world.Service<GameAudio>().Boot();
     std::string& problem = world.Service<GameStart>().problem;
     engine::Scene& scene = engine::SceneList::LoadFirstScene(world, &problem);
     if (!problem.empty())

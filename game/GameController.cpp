@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Haptics.h"
 #include "engine/tween/Tweens.h"
+#include "game/GameAudio.h"
 #include "level/Door.h"
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
@@ -103,6 +104,7 @@ void GameController::LevelLoaded() {
     if (CameraSystem* camera = CameraSystem::Instance()) camera->Init();
     if (UIManager* ui = UIManager::Instance()) ui->Init(level.Value(), loaded);
     gameState = GameState::Home;
+    GameAudio::Music(MusicCue::Home);
 }
 
 void GameController::ParseLevelDoors() {
@@ -120,6 +122,7 @@ void GameController::Update() {
 
 void GameController::StartPlaying() {
     gameState = GameState::Playing;
+    GameAudio::Music(MusicCue::Play);
     OnLevelStarted.Raise();
     LevelStarted();
 }
@@ -165,6 +168,7 @@ void GameController::Victory() {
                 if (UIManager* ui = UIManager::Instance()) ui->DisplayWinScreen();
             },
             true);
+    GameAudio::Play(Cue::Victory);
     PlayHaptic(engine::services::HapticKind::Success);
 }
 
@@ -181,6 +185,7 @@ void GameController::Defeat() {
                 if (UIManager* ui = UIManager::Instance()) ui->DisplayLoseScreen();
             },
             true);
+    GameAudio::Play(Cue::Defeat);
     PlayHaptic(engine::services::HapticKind::Failure);
 }
 

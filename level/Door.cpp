@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "game/GameAudio.h"
 #include "player/PlayerController.h"
 
 TOLM_REFLECT(Door, "Door") {
@@ -39,8 +40,13 @@ bool Door::EnemyKilled() {
     if (opened) return false;
     --neededKillCount;
     RefreshKillCountText(true);
-    if (neededKillCount > 0) return false;
+    const engine::Vector3 at = HostTransform().Position();
+    if (neededKillCount > 0) {
+        GameAudio::Play(Cue::DoorTick, at);
+        return false;
+    }
     opened = true;
+    GameAudio::Play(Cue::DoorOpen, at);
     Open(0.5f);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/services/Haptics.h"
+#include "game/GameAudio.h"
 #include "game/GameController.h"
 #include "player/PlayerController.h"
 
@@ -94,6 +95,7 @@ void EnemyController::OnCollisionBegin(const engine::Collision& collision) {
     auto* target = collision.collider->Host().GetInParents<PlayerController>();
     if (!target || target->state != PlayerState::Alive || hittingTween.IsActive()) return;
     OnAttack.Raise();
+    GameAudio::Play(Cue::EnemyAttack, HostTransform().Position());
     engine::Ref<EnemyController> self(this);
     engine::Ref<PlayerController> victim(target);
     hittingTween = engine::Tweens::Current().DelayedCall(
@@ -113,6 +115,9 @@ void EnemyController::OnCollisionBegin(const engine::Collision& collision) {
 
 void EnemyController::Killed(engine::Vector2 direction, bool countKill) {
     (void)direction;
+    const engine::Vector3 at = HostTransform().Position();
+    GameAudio::Play(Cue::EnemyHit, at);
+    GameAudio::Play(Cue::EnemyDeath, at);
     if (countKill) {
         if (GameController* game = GameController::Instance()) game->EnemyKilled(this);
         engine::services::Haptics::Current().Play(engine::services::HapticKind::MediumImpact);

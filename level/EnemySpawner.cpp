@@ -10,6 +10,7 @@
 #include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "game/GameAudio.h"
 #include "game/GameController.h"
 #include "level/EnemyController.h"
 #include "player/PlayerController.h"
@@ -66,8 +67,10 @@ void EnemySpawner::OnCreate() {
                            "' has no parent object (its chunk); it will spawn nothing");
     if (PellkinTools::TweenAnimations::TweenAnimation* shutter = slammingShutterAnim.Get()) {
         engine::Ref<engine::ParticleEffect> fx = slamFX;
-        shutter->Play(true, true).OnStepComplete([fx] {
+        engine::Ref<EnemySpawner> self(this);
+        shutter->Play(true, true).OnStepComplete([fx, self] {
             if (fx) fx->Play();
+            if (self) GameAudio::Play(Cue::ShutterSlam, self->HostTransform().Position());
         });
     }
 }
@@ -105,6 +108,7 @@ void EnemySpawner::StartSpawning() {
         }
     }
     if (smokeFX) smokeFX->Play();
+    GameAudio::Play(Cue::ShutterBlowOff, HostTransform().Position());
     onStartSpawning.Invoke();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/services/Haptics.h"
 #include "engine/ui/UiTweens.h"
+#include "game/GameAudio.h"
 #include "game/GameController.h"
 #include "level/EnemyController.h"
 #include "ui/Utils.h"
@@ -136,10 +137,11 @@ void PlayerController::Shoot() {
                                                              static_cast<engine::LayerMask>(shootLayerMask));
     if (hit) {
         end = hit->point;
-        if (hit->collider) {
-            if (EnemyController* enemy = hit->collider->Host().GetInParents<EnemyController>())
-                enemy->Killed(engine::Vector2(shootDirection.x, shootDirection.y), true);
-        }
+        EnemyController* enemy = hit->collider ? hit->collider->Host().GetInParents<EnemyController>() : nullptr;
+        if (enemy)
+            enemy->Killed(engine::Vector2(shootDirection.x, shootDirection.y), true);
+        else
+            GameAudio::Play(Cue::WallHit, end);
     }
 
     if (engine::LineRenderer* line = shootLine.Get()) {
@@ -155,6 +157,7 @@ void PlayerController::Shoot() {
     }
     firstShot = true;
     if (engine::ParticleEffect* fx = muzzleFlashFX.Get()) fx->Play();
+    GameAudio::Play(Cue::Shot, origin);
     engine::services::Haptics::Current().Play(engine::services::HapticKind::LightImpact);
 }
 
@@ -203,6 +206,8 @@ void PlayerController::GetHit(int damage, const engine::Vector3& direction) {
     if (now - lastHitTime <= invincibilityDutation) return;
     lastHitTime = now;
     health.Value(health.Value() - damage);
+    const engine::Vector3 at = mainBody ? mainBody->HostTransform().Position() : HostTransform().Position();
+    GameAudio::Play(health.Value() <= 0 ? Cue::PlayerDeath : Cue::PlayerHit, at);
     if (health.Value() <= 0) Die(direction);
 }
 

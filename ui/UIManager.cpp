@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiTweens.h"
+#include "game/GameAudio.h"
 #include "game/GameController.h"
 #include "level/Door.h"
 #include "level/LevelChunk.h"
@@ -131,8 +132,14 @@ void UIManager::DisplayLoseScreen() {
     if (auto* lose = loseScreenDisplay.Get()) lose->Play(true, true);
 }
 
-void UIManager::RetryClicked() { ReloadGame(); }
-void UIManager::NextClicked() { ReloadGame(); }
+void UIManager::RetryClicked() {
+    GameAudio::Play(Cue::Button);
+    ReloadGame();
+}
+void UIManager::NextClicked() {
+    GameAudio::Play(Cue::Button);
+    ReloadGame();
+}
 
 void UIManager::ReloadGame() {
     UITransition::TransitionIn([] {

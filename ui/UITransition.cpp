@@ -9,6 +9,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/HoleMask.h"
 #include "engine/ui/Image.h"
+#include "game/GameAudio.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void UITransition::SetBlocking(bool blocking) {
 }
 
 void UITransition::PlayTransitionIn(std::function<void()> onComplete) {
+    GameAudio::Play(Cue::Transition);
     SetBlocking(true);
     engine::HoleMask* hole = MaskHole();
     if (!hole) {

@@ -14,6 +14,7 @@
 #include "apps/tolm/EventsCommand.h"
 #include "apps/tolm/PrefsCommand.h"
 #include "apps/tolm/Replay.h"
+#include "apps/tolm/SoundCommand.h"
 #include "apps/tolm/Version.h"
 #include "apps/tolm/autoplay/AutoplayCommand.h"
 #include "engine/app/Application.h"
@@ -118,6 +119,9 @@ int RunTolm(int argc, char** argv) {
     cli.add_option("--replay", options.replayFile,
                    "Play the replay FILE again and check its state hash every 60 frames; exit status 1 if it drifts")
             ->check(CLI::ExistingFile);
+    cli.add_option("--audio-out", options.audioOut,
+                   "Write the sound of the run to FILE.wav (in step with the run's clock) instead of the audio "
+                   "device");
     std::string sandbox;
     cli.add_option("--sandbox", sandbox, "Run the sandbox scene NAME instead of the game ('list' lists them)")
             ->check(CLI::Validator(
@@ -148,6 +152,7 @@ int RunTolm(int argc, char** argv) {
     EventsCommand events(cli);
     DescribeCommand describe(cli);
     BalanceCommand balanceRuns(cli);
+    SoundCommand sound(cli);
     std::string checkContent;
     cli.add_option("--check-content", checkContent,
                    "Check every content file under DIR (a content root), list the problems and exit: 1 if any")
@@ -167,6 +172,8 @@ int RunTolm(int argc, char** argv) {
     if (prefs.Chosen()) return prefs.Run();
     if (events.Chosen()) return events.Run();
     if (describe.Chosen()) return describe.Run();
+    if (sound.Chosen())
+        return sound.Run(contentDir.empty() ? engine::Resources::DefaultRoot() : std::filesystem::path(contentDir));
     if (balanceRuns.Chosen())
         return balanceRuns.Run(contentDir.empty() ? engine::Resources::DefaultRoot()
                                                   : std::filesystem::path(contentDir));

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/app/Application.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
@@ -137,6 +138,14 @@ bool AppPlatform::Open(std::string* error) {
         Replay(input, std::move(*timeline));
     }
     if (!m_options.recordFile.empty()) m_recorder = std::make_unique<InputRecorder>(input);
+
+    audio::Audio& audio = m_world.Service<audio::Audio>();
+    if (!m_options.audioOut.empty()) {
+        std::string why;
+        if (!audio.OpenFile(m_options.audioOut, &why)) return fail("--audio-out: " + why);
+    } else if (m_window && !m_options.offscreen) {
+        audio.OpenDevice();
+    }
 
     m_hooks = std::make_unique<Hooks>(*this);
     m_world.AddSystem(*m_hooks);

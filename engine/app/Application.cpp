@@ -5,6 +5,7 @@
 
 #include "engine/app/AppPlatform.h"
 #include "engine/app/Replay.h"
+#include "engine/audio/Audio.h"
 #include "engine/content/Resources.h"
 #include "engine/core/LifecycleHooks.h"
 #include "engine/math/Random.h"
@@ -190,6 +191,13 @@ void Application::Shutdown() {
                 Log::Error(verdict);
                 m_status = 1;
             }
+        }
+    }
+    if (auto* audio = m_world->FindService<audio::Audio>()) {
+        std::string error;
+        if (!audio->Close(&error)) {
+            Log::Error("Audio: " + error);
+            m_status = 1;
         }
     }
     if (m_platform->ScreenshotMissing()) {

@@ -45,6 +45,9 @@ struct AppOptions {
     std::string inputFile;   // an input timeline to replay (engine/input/Timeline.h)
     std::string recordFile;  // where the run is written as a replay (engine/app/Replay.h)
     std::string replayFile;  // a replay to play again and check (Replay.h)
+    // Where the mix is written as WAV (engine/audio/Audio.h); empty: a
+    // windowed run plays on the audio device, the others are silent.
+    std::string audioOut;
     // The World's content root (engine/content/Resources.h); empty: the default.
     std::filesystem::path contentRoot;
     // What replays hash, and the stored ints a recording keeps and a replay
@@ -80,8 +83,9 @@ public:
 
     // Start-up, the loop, quit. Returns the process exit status: 1 when
     // start-up failed (StartError says why), when the watch ended the run
-    // (RunError says why), when the recording could not be written, the
-    // replay drifted or the screenshot asked for was not saved.
+    // (RunError says why), when the recording or the sound file could not
+    // be written, the replay drifted or the screenshot asked for was not
+    // saved.
     int Run();
     // Start-up only (Run does it); for callers that step by hand. False when
     // the platform could not be opened (no display, a broken input file) or

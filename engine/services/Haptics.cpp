@@ -45,6 +45,8 @@ Haptics::~Haptics() {
 Haptics& Haptics::Current() { return World::Current().Service<Haptics>(); }
 
 void Haptics::Play(HapticKind kind) {
+    if (!m_enabled) return;
+    ++m_played[static_cast<std::size_t>(kind)];
     // Dropping a whole batch at once keeps the cost per request constant.
     if (m_requests.size() >= 2 * kKeptRequests)
         m_requests.erase(m_requests.begin(), m_requests.end() - static_cast<std::ptrdiff_t>(kKeptRequests));

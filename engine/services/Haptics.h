@@ -49,7 +49,13 @@ public:
 
     // Records the request and rumbles every attached controller. Cost: a
     // vector append, plus an SDL call per controller when there is one.
+    // Switched off (the player's "vibration" setting), it does nothing.
     void Play(HapticKind kind);
+    void Enabled(bool on) { m_enabled = on; }
+    bool Enabled() const { return m_enabled; }
+    // Requests played since this World began, of the kind (every one, however
+    // many the record still keeps).
+    std::uint64_t Played(HapticKind kind) const { return m_played[static_cast<std::size_t>(kind)]; }
 
     // Requests kept at least: older ones are dropped in batches, so that a
     // game that shoots for hours holds at most twice this many (48 KB).
@@ -66,6 +72,8 @@ private:
     std::vector<Request> m_requests;
     std::vector<void*> m_controllers;  // SDL_GameController*, opened on first use
     bool m_controllersOpened = false;
+    bool m_enabled = true;
+    std::uint64_t m_played[4] = {};
 };
 
 }  // namespace engine::services

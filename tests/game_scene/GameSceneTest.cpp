@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -32,6 +33,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/services/EventFile.h"
 #include "engine/services/Haptics.h"
+#include "engine/storage/StoredSettings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/HoleMask.h"
 #include "engine/ui/Image.h"
@@ -705,6 +707,49 @@ TEST_F(GameSceneTest, TheOptionOrTheContentSettingLeavesTheConsoleOut) {
         EXPECT_FALSE(anyOpener);
         EXPECT_NE(World().FindFirst<GameController>(), nullptr) << "the rest of the game is there";
     }
+}
+
+// The gear on the home screen opens the settings; a switch changes the sound
+// at once and the choice is stored, so a restart keeps it. Presses on the
+// panel never start play, and the gear is gone once play starts.
+TEST_F(GameSceneTest, TheSettingsPanelSwitchesSoundAndTheChoiceSurvivesARestart) {
+    Frames(2);
+    ASSERT_TRUE(Find("HUD/Settings/Gear").ActiveInHierarchy());
+    EXPECT_FALSE(Find("HUD/Settings/Panel").ActiveInHierarchy());
+    Click(*Find("HUD/Settings/Gear").Get<engine::UiRect>());
+    ASSERT_TRUE(Find("HUD/Settings/Panel").ActiveInHierarchy());
+    auto* sound = Find("HUD/Settings/Panel/Card/Sound/Switch").Get<engine::Toggle>();
+    auto* vibration = Find("HUD/Settings/Panel/Card/Vibration/Switch").Get<engine::Toggle>();
+    ASSERT_TRUE(sound && vibration);
+    EXPECT_TRUE(sound->On());
+    Click(*Find("HUD/Settings/Panel/Card/Sound/Switch").Get<engine::UiRect>());
+    Click(*Find("HUD/Settings/Panel/Card/Vibration/Switch").Get<engine::UiRect>());
+    EXPECT_FALSE(sound->On());
+    EXPECT_FALSE(engine::audio::Audio::Current().EffectsOn());
+    EXPECT_TRUE(engine::audio::Audio::Current().MusicOn());
+    EXPECT_FALSE(engine::services::Haptics::Current().Enabled());
+    EXPECT_EQ(engine::StoredSettings::Shared().GetInt("sound", 1), 0);
+    EXPECT_EQ(engine::StoredSettings::Shared().GetInt("vibration", 1), 0);
+    Click(*Find("HUD/Settings/Panel/Card/Done").Get<engine::UiRect>());
+    EXPECT_FALSE(Find("HUD/Settings/Panel").ActiveInHierarchy());
+    EXPECT_EQ(Game().gameState, GameState::Home) << "presses on the settings are the UI's";
+
+    RebuildWorld();
+    {
+        engine::LogCapture quiet;
+        m_scene = &GameBoot::Boot(World(), TOLM_SOURCE_DIR "/content");
+    }
+    Frames(2);
+    EXPECT_FALSE(engine::audio::Audio::Current().EffectsOn());
+    EXPECT_FALSE(engine::services::Haptics::Current().Enabled());
+    EXPECT_FALSE(Find("HUD/Settings/Panel/Card/Sound/Switch").Get<engine::Toggle>()->On());
+    EXPECT_TRUE(Find("HUD/Settings/Panel/Card/Music/Switch").Get<engine::Toggle>()->On());
+
+    Press(BelowPlayer());
+    Frames(2);
+    EXPECT_EQ(Game().gameState, GameState::Playing);
+    EXPECT_FALSE(Find("HUD/Settings/Gear").ActiveSelf());
+    EXPECT_EQ(Shots(), 0) << "no haptic plays while vibration is off";
 }
 
 TEST_F(GameSceneTest, TheConsolesTogglesSlideAndAConvertedWritePulses) {

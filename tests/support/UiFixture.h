@@ -19,8 +19,16 @@ class UiFixture : public tolm::testing::TestWorld {
 protected:
     UiFixture() {
         UseScreen(540, 960);
-        m_script = &static_cast<engine::ScriptedInput&>(
-                engine::InputSystem::Of(World()).AddSource(std::make_unique<engine::ScriptedInput>()));
+        AddScript();
+    }
+
+    // TestWorld's rebuild, with the new world given the same screen and
+    // scripted input of its own.
+    void RebuildWorld() {
+        const engine::ScreenInfo screen = engine::ScreenState::Of(World()).Info();
+        TestWorld::RebuildWorld();
+        engine::ScreenState::Of(World()).Set(screen);
+        AddScript();
     }
 
     void UseScreen(int width, int height) {
@@ -60,6 +68,11 @@ protected:
     engine::UiSystem& Ui() { return engine::UiSystem::Of(World()); }
 
 private:
+    void AddScript() {
+        m_script = &static_cast<engine::ScriptedInput&>(
+                engine::InputSystem::Of(World()).AddSource(std::make_unique<engine::ScriptedInput>()));
+    }
+
     engine::ScriptedInput* m_script = nullptr;
 };
 

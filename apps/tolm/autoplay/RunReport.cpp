@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "apps/tolm/autoplay/AutoplayBot.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/EventFile.h"
+#include "engine/services/Haptics.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/StoredSettings.h"
 #include "game/GameBoot.h"
@@ -87,6 +89,8 @@ nlohmann::ordered_json ReportJson(const RunReport& r) {
     j["wallSeconds"] = r.wallSeconds;
     j["loopSeconds"] = r.loopSeconds;
     j["analytics"] = r.analytics;
+    j["sounds"] = r.sounds;
+    j["haptics"] = r.haptics;
     return j;
 }
 
@@ -176,6 +180,12 @@ int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport
     // Asked to quit, Run steps no frame: it shuts down and gives the status.
     engine::Application::Quit();
     const int status = app.Run();
+    if (const auto* audio = world.FindService<engine::audio::Audio>())
+        for (const auto& [name, count] : audio->Started()) report.sounds[name] = count;
+    if (const auto* haptics = world.FindService<engine::services::Haptics>())
+        for (auto kind : {engine::services::HapticKind::Success, engine::services::HapticKind::Failure,
+                          engine::services::HapticKind::LightImpact, engine::services::HapticKind::MediumImpact})
+            report.haptics[std::string(engine::services::ToString(kind))] = haptics->Played(kind);
     report.storedLevelAfter = engine::StoredSettings::Shared().GetInt("level", 1);
     const engine::services::ReadEvents events = engine::services::ReadEventFile(AnalyticsFile());
     for (std::size_t i = eventsBefore; i < events.events.size(); ++i) report.analytics.push_back(events.events[i]);

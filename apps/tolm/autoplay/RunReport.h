@@ -44,6 +44,12 @@ struct RunReport {
     // The analytics service's events written during the run, in file order
     // (an array of objects as the service recorded them).
     nlohmann::ordered_json analytics = nlohmann::ordered_json::array();
+    // Sounds started during the run, by content path ({"audio/Shot": 212,
+    // ...}), whether or not anything played them; and haptics played, by
+    // kind, every kind ({"Success": 1, "LightImpact": 212, ...}; all 0
+    // while vibration is off).
+    nlohmann::ordered_json sounds = nlohmann::ordered_json::object();
+    nlohmann::ordered_json haptics = nlohmann::ordered_json::object();
 };
 
 // The report as a JSON object, fields in the order of RunReport (`error`

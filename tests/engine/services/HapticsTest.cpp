@@ -29,6 +29,20 @@ TEST_F(HapticsTest, EveryRequestIsRecordedInOrderWithItsRealTime) {
     for (const auto& r : requests) EXPECT_EQ(r.rumbled, 0);  // no window, no controller looked for
 }
 
+// The player's "vibration" switch: off, nothing is played, recorded or counted.
+TEST_F(HapticsTest, SwitchedOffItPlaysAndCountsNothing) {
+    Haptics& haptics = Haptics::Current();
+    haptics.Play(HapticKind::LightImpact);
+    haptics.Enabled(false);
+    haptics.Play(HapticKind::LightImpact);
+    haptics.Play(HapticKind::Success);
+    haptics.Enabled(true);
+    haptics.Play(HapticKind::LightImpact);
+    EXPECT_EQ(haptics.Requests().size(), 2u);
+    EXPECT_EQ(haptics.Played(HapticKind::LightImpact), 2u);
+    EXPECT_EQ(haptics.Played(HapticKind::Success), 0u);
+}
+
 // Hours of shooting keep a bounded record whose end is the latest requests.
 TEST_F(HapticsTest, ALongRunKeepsTheLatestRequestsAndABoundedRecord) {
     Haptics& haptics = Haptics::Current();
