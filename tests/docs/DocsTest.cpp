@@ -111,9 +111,10 @@ TEST(DocsTest, TheFieldTablesAreWhatDescribePrints) {
         EXPECT_EQ(doc.heading, described.heading);
         EXPECT_EQ(doc.rows, described.rows);
     }
-    // Every class a level author writes has its table.
+    // Every class a level author writes has its table, and so has every sound's.
     EXPECT_EQ(documented, (std::vector<std::string>{"TolmLevel", "LevelChunk", "Door", "EnemySpawner",
-                                                    "EnemyController", "TemplateLevelData", "LevelSequenceByLoop"}));
+                                                    "EnemyController", "TemplateLevelData", "LevelSequenceByLoop",
+                                                    "SoundEffect", "MusicPattern", "GameSounds"}));
 }
 
 // The files of the worked example: each ```json block whose line before
