@@ -106,7 +106,7 @@ BalanceCommand::BalanceCommand(CLI::App& tolm) {
             ->check(cli_checks::WholeNumber("a whole number of processes", 1, 64, "1 to 64"));
 }
 
-int BalanceCommand::Run(const fs::path& contentRoot) {
+int BalanceCommand::Run(const fs::path& contentRoot, const std::vector<std::string>& logArguments) {
     std::string error;
     const std::vector<int> levels = ParseLevels(m_levels, error);
     if (levels.empty()) {
@@ -132,12 +132,15 @@ int BalanceCommand::Run(const fs::path& contentRoot) {
             run.level = level;
             run.seed = seed;
             run.dir = scratch / (std::to_string(level) + "-" + std::to_string(seed));
-            commands.push_back(
-                    {{"--headless", "--autoplay", "--level", std::to_string(level), "--seed", std::to_string(seed),
-                      "--seconds", std::to_string(m_seconds), "--content", content.string(), "--data-dir",
-                      run.DataDir().string(), "--report", run.ReportFile().string()},
-                     run.LogFile(),
-                     {run.DataDir()}});
+            std::vector<std::string> arguments = {"--headless", "--autoplay",
+                                                  "--level",    std::to_string(level),
+                                                  "--seed",     std::to_string(seed),
+                                                  "--seconds",  std::to_string(m_seconds),
+                                                  "--content",  content.string(),
+                                                  "--data-dir", run.DataDir().string(),
+                                                  "--report",   run.ReportFile().string()};
+            arguments.insert(arguments.end(), logArguments.begin(), logArguments.end());
+            commands.push_back({std::move(arguments), run.LogFile(), {run.DataDir()}});
             runs.push_back(std::move(run));
         }
 

@@ -11,6 +11,7 @@
 #include "apps/tolm/BalanceCommand.h"
 #include "apps/tolm/CliChecks.h"
 #include "apps/tolm/EventsCommand.h"
+#include "apps/tolm/LogOptions.h"
 #include "apps/tolm/PrefsCommand.h"
 #include "apps/tolm/Replay.h"
 #include "apps/tolm/autoplay/AutoplayCommand.h"
@@ -133,6 +134,7 @@ int RunTolm(int argc, char** argv) {
     cli.add_option("--check-content", checkContent,
                    "Check every content file under DIR (a content root), list the problems and exit: 1 if any")
             ->check(cli_checks::NotEmpty("a content directory"));
+    LogOptions logging(cli);
     // A usage error is one line on standard error and exit status 2.
     cli.failure_message([](const CLI::App*, const CLI::Error& e) { return std::string("tolm: ") + e.what() + "\n"; });
     try {
@@ -141,13 +143,17 @@ int RunTolm(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
 
+    // Tools say what they do at info; the game only what goes wrong.
+    logging.Apply(cli.get_subcommands().empty() && checkContent.empty() ? engine::LogKind::Warning
+                                                                        : engine::LogKind::Info);
     if (!dataDir.empty()) engine::Files::PersistentDataDirectory(dataDir);
     options.contentRoot = contentDir;
     if (prefs.Chosen()) return prefs.Run();
     if (events.Chosen()) return events.Run();
     if (balanceRuns.Chosen())
         return balanceRuns.Run(contentDir.empty() ? engine::Resources::DefaultRoot()
-                                                  : std::filesystem::path(contentDir));
+                                                  : std::filesystem::path(contentDir),
+                               logging.ForChild());
     if (!checkContent.empty()) return CheckContentCommand(checkContent);
 
     if (*seedOption) options.seed = seed;
@@ -182,6 +188,7 @@ int RunTolm(int argc, char** argv) {
     if (app.FirstFrameSeconds() >= 0)
         std::printf("; first frame shown %.0f ms after start-up", app.FirstFrameSeconds() * 1000);
     std::printf("\n");
+    if (!app.ReplayVerdict().empty()) std::printf("%s\n", app.ReplayVerdict().c_str());
     return status;
 }
 
