@@ -11,6 +11,7 @@
 #include "apps/tolm/BalanceReport.h"
 #include "apps/tolm/CliChecks.h"
 #include "apps/tolm/ProcessPool.h"
+#include "engine/core/Log.h"
 #include "engine/render/Bitmap.h"
 #include "engine/storage/Files.h"
 
@@ -53,9 +54,14 @@ std::vector<int> ParseLevels(const std::string& text, std::string& error) {
     return levels;
 }
 
+// The bar and the per-level lines are notes, shown at the info level and
+// below; a failed run is always told.
 class Progress {
 public:
-    Progress(std::size_t total) : m_total(total), m_terminal(isatty(STDERR_FILENO) == 1) {}
+    Progress(std::size_t total)
+        : m_total(total),
+          m_shown(engine::Log::StderrLevel() <= engine::LogKind::Info),
+          m_terminal(m_shown && isatty(STDERR_FILENO) == 1) {}
 
     // A message on its own line, above the bar.
     void Note(const std::string& text) {
@@ -68,7 +74,7 @@ public:
         Draw();
     }
     void LevelDone(const LevelRow& row) {
-        if (m_terminal) return;
+        if (m_terminal || !m_shown) return;
         std::fprintf(stderr, "tolm balance: level %d: %d runs, %d won, %d defeats, %d timeouts, %d failed\n", row.level,
                      row.runs, row.victories, row.defeats, row.timeouts, row.failed);
     }
@@ -88,6 +94,7 @@ private:
 
     std::size_t m_total;
     std::size_t m_finished = 0;
+    bool m_shown;
     bool m_terminal;
 };
 

@@ -10,7 +10,7 @@
 // balance is given to every run; without one the runs log at the game's
 // default (warnings and worse) into their output. While it works a progress bar is
 // drawn on stderr when that is a terminal, else one line is printed per
-// finished level. It writes DIR/balance.md (the table), DIR/balance.json
+// finished level (neither at --log-level warning or error). It writes DIR/balance.md (the table), DIR/balance.json
 // (the same per level with each run's outcome) and DIR/balance.png (the
 // chart). A child that exits non-zero, or leaves no readable report, is
 // reported on stderr with the end of its output and counted as failed.
