@@ -113,9 +113,14 @@ void RemoveLeftovers(const fs::path& parent) {
     }
 }
 
+// The bar and the per-level lines are notes, shown at the info level and
+// below; a failed run is always told.
 class Progress {
 public:
-    Progress(std::size_t total) : m_total(total), m_terminal(isatty(STDERR_FILENO) == 1) {}
+    Progress(std::size_t total)
+        : m_total(total),
+          m_shown(engine::Log::StderrLevel() <= engine::LogKind::Info),
+          m_terminal(m_shown && isatty(STDERR_FILENO) == 1) {}
 
     // A message on its own line, above the bar.
     void Note(const std::string& text) {
@@ -128,7 +133,7 @@ public:
         Draw();
     }
     void LevelDone(const LevelRow& row) {
-        if (m_terminal) return;
+        if (m_terminal || !m_shown) return;
         std::fprintf(stderr, "tolm balance: level %d: %d runs, %d won, %d defeats, %d timeouts, %d failed\n", row.level,
                      row.runs, row.victories, row.defeats, row.timeouts, row.failed);
     }
@@ -148,6 +153,7 @@ private:
 
     std::size_t m_total;
     std::size_t m_finished = 0;
+    bool m_shown;
     bool m_terminal;
 };
 
@@ -169,7 +175,7 @@ BalanceCommand::BalanceCommand(CLI::App& tolm) {
             ->check(CLI::ExistingDirectory);
 }
 
-int BalanceCommand::Run(const fs::path& contentRoot) {
+int BalanceCommand::Run(const fs::path& contentRoot, const std::vector<std::string>& logArguments) {
     std::string error;
     std::vector<int> levels;
     if (*m_levelsOption) {
@@ -208,12 +214,15 @@ int BalanceCommand::Run(const fs::path& contentRoot) {
             run.level = level;
             run.seed = seed;
             run.dir = scratch / (std::to_string(level) + "-" + std::to_string(seed));
-            commands.push_back(
-                    {{"--headless", "--autoplay", "--level", std::to_string(level), "--seed", std::to_string(seed),
-                      "--seconds", std::to_string(m_seconds), "--content", content.string(), "--data-dir",
-                      run.DataDir().string(), "--report", run.ReportFile().string()},
-                     run.LogFile(),
-                     {run.DataDir()}});
+            std::vector<std::string> arguments = {"--headless", "--autoplay",
+                                                  "--level",    std::to_string(level),
+                                                  "--seed",     std::to_string(seed),
+                                                  "--seconds",  std::to_string(m_seconds),
+                                                  "--content",  content.string(),
+                                                  "--data-dir", run.DataDir().string(),
+                                                  "--report",   run.ReportFile().string()};
+            arguments.insert(arguments.end(), logArguments.begin(), logArguments.end());
+            commands.push_back({std::move(arguments), run.LogFile(), {run.DataDir()}});
             runs.push_back(std::move(run));
         }
 

@@ -9,9 +9,11 @@
 //
 // Every run (level × seed 1..runs) is a child process of this executable,
 // headless, with its own temporary data directory and a JSON report file;
-// --jobs of them at a time (default 2). While it works a progress bar is
+// --jobs of them at a time (default 2). A --log-level or --quiet given to
+// balance is given to every run; without one the runs log at the game's
+// default (warnings and worse) into their output. While it works a progress bar is
 // drawn on stderr when that is a terminal, else one line is printed per
-// finished level. It writes DIR/balance.md (the table), DIR/balance.json
+// finished level (neither at --log-level warning or error). It writes DIR/balance.md (the table), DIR/balance.json
 // (the same per level with each run's outcome) and DIR/balance.png (the
 // chart). A child that exits non-zero, or leaves no readable report, is
 // reported on stderr with the end of its output and counted as failed.
@@ -29,6 +31,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class BalanceCommand {
 public:
@@ -37,9 +40,10 @@ public:
     bool Chosen() const { return m_balance->parsed(); }
     // Runs it over the content under its own --content, else under
     // `content` (the content of the main command line; passed on to the
-    // children); returns the exit status. Blocks until every run is done or
-    // a stop signal came.
-    int Run(const std::filesystem::path& content);
+    // children), passing `logArguments` (the log level given to balance, if
+    // any) to every run; returns the exit status. Blocks until every run is
+    // done or a stop signal came.
+    int Run(const std::filesystem::path& content, const std::vector<std::string>& logArguments);
 
 private:
     CLI::App* m_balance = nullptr;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/tolm/ProcessPool.h"
+#include "engine/math/Scalar.h"
 #include "engine/storage/Files.h"
 
 namespace balance {
@@ -26,6 +27,13 @@ std::string Format(const std::optional<double>& v, const char* format, const cha
 
 nlohmann::ordered_json OrNull(const std::optional<double>& v) { return v ? nlohmann::ordered_json(*v) : nullptr; }
 
+// Game seconds are floats in the engine: a time is written as the float's
+// shortest decimal (11.95), a median of two as the float nearest to it.
+nlohmann::ordered_json Seconds(float v) { return engine::ShortestDecimal(v); }
+nlohmann::ordered_json SecondsOrNull(const std::optional<double>& v) {
+    return v ? Seconds(static_cast<float>(*v)) : nullptr;
+}
+
 }  // namespace
 
 void ReadRunReport(LevelRun& run) {
@@ -45,7 +53,7 @@ void ReadRunReport(LevelRun& run) {
         run.error = report.value("error", "the run reported an error without saying why");
         return;
     }
-    run.gameTime = report["gameTime"].get<double>();
+    run.gameTime = report["gameTime"].get<float>();
     run.kills = report.value("kills", 0);
     run.health = report.value("health", 0);
     if (run.outcome != "victory" && run.outcome != "defeat" && run.outcome != "timeout") {
@@ -116,8 +124,8 @@ std::string JsonReport(const std::vector<LevelRow>& rows, const std::vector<Leve
         level["timeouts"] = r.timeouts;
         level["failed"] = r.failed;
         level["winRate"] = OrNull(r.winRate);
-        level["medianTimeToWin"] = OrNull(r.medianWin);
-        level["worstTimeToWin"] = OrNull(r.worstWin);
+        level["medianTimeToWin"] = SecondsOrNull(r.medianWin);
+        level["worstTimeToWin"] = SecondsOrNull(r.worstWin);
         level["medianKills"] = OrNull(r.medianKills);
         level["medianDamageTaken"] = OrNull(r.medianDamage);
         level["results"] = nlohmann::ordered_json::array();
@@ -129,7 +137,7 @@ std::string JsonReport(const std::vector<LevelRow>& rows, const std::vector<Leve
             if (run.outcome == "failed") {
                 result["error"] = run.error;
             } else {
-                result["gameTime"] = run.gameTime;
+                result["gameTime"] = Seconds(run.gameTime);
                 result["kills"] = run.kills;
                 result["damageTaken"] = 100 - run.health;
             }

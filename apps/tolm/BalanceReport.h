@@ -16,7 +16,7 @@ struct LevelRun {
     int seed = 0;
     std::filesystem::path dir;  // the child's own, holding the three below
     std::string outcome;        // "victory", "defeat", "timeout" or "failed"
-    double gameTime = 0;        // game seconds to the end of the run
+    float gameTime = 0;         // game seconds to the end of the run
     int kills = 0;
     int health = 0;
     std::string error;  // why it failed, with the end of its output

@@ -40,8 +40,7 @@ int EventsCommand::Run() {
             return cli_checks::UsageError("tolm events", "no service '" + name + "' (analytics, attribution, social)");
 
     struct Line {
-        std::string ts;
-        std::size_t order;
+        engine::services::SendOrder order;
         std::string text;
     };
     std::vector<Line> lines;
@@ -56,15 +55,16 @@ int EventsCommand::Run() {
                          read.malformedLines);
             malformed += read.malformedLines;
         }
-        for (const auto& event : read.events) {
-            std::string ts = event.contains("ts") && event["ts"].is_string() ? event["ts"].get<std::string>() : "";
+        for (std::size_t i = 0; i < read.events.size(); ++i) {
+            const engine::services::EventFields& event = read.events[i];
             std::string text = m_json ? event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                                       : engine::services::DescribeEvent(service.name, event);
-            lines.push_back({std::move(ts), lines.size(), std::move(text)});
+            lines.push_back({engine::services::SendOrder(event, i), std::move(text)});
         }
     }
-    // Same-millisecond events keep their order within and across records.
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.ts < b.ts; });
+    // Same-millisecond events in the order they were sent, across records
+    // too; stable, so old lines without a number keep their file order.
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.order < b.order; });
     for (const Line& line : lines) std::printf("%s\n", line.text.c_str());
     // Nothing printed and nothing wrong: say so where a person sees it and a
     // pipe does not.

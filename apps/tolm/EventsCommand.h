@@ -3,7 +3,7 @@
 // services recorded, one event a line, oldest first, without starting the
 // game.
 //
-//   tolm events                          every service's events, merged by time
+//   tolm events                          every service's events, in the order sent
 //   tolm events analytics social         only these services
 //   tolm events --json                   the recorded lines as they are
 //   tolm events --data-dir DIR           (or tolm --data-dir DIR events)

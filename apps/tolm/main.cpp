@@ -12,6 +12,7 @@
 #include "apps/tolm/CliChecks.h"
 #include "apps/tolm/DescribeCommand.h"
 #include "apps/tolm/EventsCommand.h"
+#include "apps/tolm/LogOptions.h"
 #include "apps/tolm/PrefsCommand.h"
 #include "apps/tolm/Replay.h"
 #include "apps/tolm/SoundCommand.h"
@@ -158,6 +159,7 @@ int RunTolm(int argc, char** argv) {
                    "Check every content file under DIR (a content root), list the problems and exit: 1 if any")
             ->check(cli_checks::NotEmpty("a content directory"));
     cli.set_version_flag("--version", std::string(VersionText()), "Print the version and the commit built from");
+    LogOptions logging(cli);
     // A usage error is one line on standard error and exit status 2.
     cli.failure_message(
             [&cli](const CLI::App*, const CLI::Error& e) { return cli_checks::UsageText(CommandName(cli), e.what()); });
@@ -167,6 +169,9 @@ int RunTolm(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : cli_checks::kUsageStatus;
     }
 
+    // Tools say what they do at info; the game only what goes wrong.
+    logging.Apply(cli.get_subcommands().empty() && checkContent.empty() ? engine::LogKind::Warning
+                                                                        : engine::LogKind::Info);
     if (!dataDir.empty() && !cli_checks::UseDataDirectory(dataDir, "tolm")) return 1;
     options.contentRoot = contentDir;
     if (prefs.Chosen()) return prefs.Run();
@@ -176,7 +181,8 @@ int RunTolm(int argc, char** argv) {
         return sound.Run(contentDir.empty() ? engine::Resources::DefaultRoot() : std::filesystem::path(contentDir));
     if (balanceRuns.Chosen())
         return balanceRuns.Run(contentDir.empty() ? engine::Resources::DefaultRoot()
-                                                  : std::filesystem::path(contentDir));
+                                                  : std::filesystem::path(contentDir),
+                               logging.ForChild());
     if (!checkContent.empty()) return CheckContentCommand(checkContent);
 
     if (*seedOption) options.seed = seed;
@@ -215,6 +221,7 @@ int RunTolm(int argc, char** argv) {
     if (app.FirstFrameSeconds() >= 0)
         std::printf("; first frame shown %.0f ms after start-up", app.FirstFrameSeconds() * 1000);
     std::printf("\n");
+    if (!app.ReplayVerdict().empty()) std::printf("%s\n", app.ReplayVerdict().c_str());
     return status;
 }
 

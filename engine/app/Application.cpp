@@ -182,16 +182,10 @@ void Application::Shutdown() {
                 m_status = 1;
             }
         }
+        // The verdict is the run's result, for the caller to print.
         auto [verdict, matched] = m_replay->Verdict(m_framesRun, LimitReached());
         m_replayVerdict = verdict;
-        if (!verdict.empty()) {
-            if (matched) {
-                Log::Info(verdict);
-            } else {
-                Log::Error(verdict);
-                m_status = 1;
-            }
-        }
+        if (!verdict.empty() && !matched) m_status = 1;
     }
     if (auto* audio = m_world->FindService<audio::Audio>()) {
         std::string error;

@@ -105,7 +105,8 @@ public:
     // Seconds from construction to the first frame shown, or −1 (nothing
     // shown yet, or headless).
     double FirstFrameSeconds() const;
-    // After a replay: one line on how it went (also logged), else empty.
+    // After a replay: one line on how it went, else empty. It is not logged:
+    // it is the run's result, which the caller prints.
     const std::string& ReplayVerdict() const { return m_replayVerdict; }
     bool VirtualClock() const { return m_options.headless || m_options.offscreen || m_options.virtualClock; }
 

@@ -11,8 +11,8 @@
 // and the stored settings the recording started with, plays the recorded
 // input for as many frames as the recording ran, and compares the world's
 // state hash (StateHash.h) with the recorded one every 60 frames. The
-// verdict is one log line: "Replay matched: ..." or "Replay drifted at
-// frame N: ..." (then Run returns 1). Content that differs from the
+// verdict is one line, Application::ReplayVerdict: "Replay matched: ..." or
+// "Replay drifted at frame N: ..." (then Run returns 1). Content that differs from the
 // recording's (another content hash) is logged at the start; the run still
 // plays, so the drift shows where the difference first matters. Recorded
 // and replayed runs are on the virtual clock, in a window too.

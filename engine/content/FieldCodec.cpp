@@ -5,9 +5,11 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 #include "engine/content/FieldCheck.h"
 #include "engine/core/ReflectedValue.h"
+#include "engine/math/Scalar.h"
 
 namespace engine {
 namespace {
@@ -330,11 +332,15 @@ struct JsonWriter {
         return nullptr;
     }
 
+    // Floats as their shortest decimal, which reads back as the same float.
     template <class T>
     static Json Number(T value) {
         if (std::isnan(value)) return kNaN;
         if (std::isinf(value)) return value > 0 ? kInfinity : kMinusInfinity;
-        return value;
+        if constexpr (std::is_same_v<T, float>)
+            return ShortestDecimal(value);
+        else
+            return value;
     }
 };
 

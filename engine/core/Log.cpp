@@ -12,7 +12,8 @@ namespace {
 
 struct LogState {
     bool stderrSink = true;
-    std::array<std::uint64_t, 5> counts{};
+    LogKind stderrLevel = LogKind::Debug;
+    std::array<std::uint64_t, 6> counts{};
     LogCapture* capture = nullptr;  // innermost live capture
     bool writing = false;           // a handler that logs does not recurse
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -55,6 +56,8 @@ std::string StackText() {
 
 std::string_view ToString(LogKind kind) {
     switch (kind) {
+    case LogKind::Debug:
+        return "Debug";
     case LogKind::Info:
         return "Info";
     case LogKind::Warning:
@@ -74,6 +77,7 @@ Event<const std::string&, const std::string&, LogKind>& Log::OnMessage() {
     return event;
 }
 
+void Log::Debug(std::string_view text) { Write(LogKind::Debug, text); }
 void Log::Info(std::string_view text) { Write(LogKind::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogKind::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogKind::Error, text); }
@@ -98,7 +102,7 @@ void Log::Write(LogKind kind, std::string_view text) {
         c->m_entries.push_back({kind, std::string(text)});
         if (c->Mutes(text)) muted = true;
     }
-    if (s.stderrSink && !muted) {
+    if (s.stderrSink && !muted && kind >= s.stderrLevel) {
         double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
         std::string kindText(ToString(kind));
         std::fprintf(stderr, "[%9.3f] %-9s %.*s\n", t, kindText.c_str(), static_cast<int>(text.size()), text.data());
@@ -108,7 +112,7 @@ void Log::Write(LogKind kind, std::string_view text) {
     if (event.Empty()) return;
     s.writing = true;
     std::string owned(text);
-    std::string stack = kind == LogKind::Info ? std::string() : StackText();
+    std::string stack = kind <= LogKind::Info ? std::string() : StackText();
     try {
         event.Raise(owned, stack, kind);
     } catch (...) {
@@ -119,6 +123,8 @@ void Log::Write(LogKind kind, std::string_view text) {
 
 void Log::StderrSink(bool on) { State().stderrSink = on; }
 bool Log::StderrSink() { return State().stderrSink; }
+void Log::StderrLevel(LogKind least) { State().stderrLevel = least; }
+LogKind Log::StderrLevel() { return State().stderrLevel; }
 std::uint64_t Log::Count(LogKind kind) { return State().counts[static_cast<std::size_t>(kind)]; }
 
 LogCapture::LogCapture(std::string muteContaining) : m_mute(std::move(muteContaining)) {

@@ -1,7 +1,12 @@
 #pragma once
 // The runtime's log: every message has a kind, a text and a stack text, goes
-// to the stderr sink and raises Log::OnMessage (the log callback the console
-// page and tests listen to).
+// to the stderr sink when its kind is at or above the sink's level, and
+// raises Log::OnMessage (the log callback the console page and tests listen
+// to) whatever its kind.
+//
+// Kinds by use: Debug for notes per event or per frame that only help when
+// chasing a fault; Info for what a run does once (a service started, a file
+// saved); Warning and worse for what a user should see.
 //
 // Failure tiers (docs/architecture.md, Failures): bad content, bad input and misuse of an API log
 // a warning or an error and return a safe value; a broken internal invariant
@@ -19,9 +24,10 @@
 
 namespace engine {
 
-enum class LogKind : std::uint8_t { Info, Warning, Error, Exception, Assert };
+// In rising order of severity: a level is the least kind that is shown.
+enum class LogKind : std::uint8_t { Debug, Info, Warning, Error, Exception, Assert };
 
-// "Info", "Warning", "Error", "Exception", "Assert".
+// "Debug", "Info", "Warning", "Error", "Exception", "Assert".
 std::string_view ToString(LogKind kind);
 
 class Log {
@@ -29,6 +35,7 @@ public:
     // Raised for every message, muted or not: text, stack text, kind.
     static Event<const std::string&, const std::string&, LogKind>& OnMessage();
 
+    static void Debug(std::string_view text);
     static void Info(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
@@ -41,6 +48,11 @@ public:
     // Stderr sink on or off (on by default). Tests use LogCapture instead.
     static void StderrSink(bool on);
     static bool StderrSink();
+    // The least kind the stderr sink writes (Debug, everything, by default);
+    // the executable sets it from --log-level. Messages below it are still
+    // counted, captured and raised.
+    static void StderrLevel(LogKind least);
+    static LogKind StderrLevel();
 
     // Number of messages of each kind since start (cheap health figures for
     // reports and tests).

@@ -6,6 +6,7 @@
 
 #include "engine/content/Json.h"
 #include "engine/core/Screen.h"
+#include "engine/math/Scalar.h"
 #include "engine/storage/Files.h"
 
 namespace engine {
@@ -149,24 +150,24 @@ Json EventToJson(const TimedEvent& t) {
     switch (e.type) {
     case InputEventType::MouseDown:
     case InputEventType::MouseUp:
-        j["x"] = e.position.x;
-        j["y"] = e.position.y;
+        j["x"] = ShortestDecimal(e.position.x);
+        j["y"] = ShortestDecimal(e.position.y);
         if (e.button != 0) j["button"] = e.button;
         break;
     case InputEventType::MouseMove:
-        j["x"] = e.position.x;
-        j["y"] = e.position.y;
+        j["x"] = ShortestDecimal(e.position.x);
+        j["y"] = ShortestDecimal(e.position.y);
         break;
     case InputEventType::Wheel:
-        j["x"] = e.amount.x;
-        j["y"] = e.amount.y;
+        j["x"] = ShortestDecimal(e.amount.x);
+        j["y"] = ShortestDecimal(e.amount.y);
         break;
     case InputEventType::TouchDown:
     case InputEventType::TouchMove:
     case InputEventType::TouchUp:
         j["finger"] = e.finger;
-        j["x"] = e.position.x;
-        j["y"] = e.position.y;
+        j["x"] = ShortestDecimal(e.position.x);
+        j["y"] = ShortestDecimal(e.position.y);
         break;
     case InputEventType::TouchCancel:
         j["finger"] = e.finger;
@@ -195,7 +196,7 @@ std::string Timeline::ToJson() const {
     // line by line.
     std::string out = "{\n  \"kind\": \"input\",\n";
     if (screen) {
-        Json s = {{"width", screen->width}, {"height", screen->height}, {"dpi", screen->dpi}};
+        Json s = {{"width", screen->width}, {"height", screen->height}, {"dpi", ShortestDecimal(screen->dpi)}};
         out += "  \"screen\": " + s.dump() + ",\n";
     }
     out += std::string("  \"mouseAsTouch\": ") + (mouseAsTouch ? "true" : "false") + ",\n";

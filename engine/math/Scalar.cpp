@@ -1,6 +1,7 @@
 #include "engine/math/Scalar.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -123,6 +124,17 @@ Vector2 SmoothDampStep(const Vector2& current, const Vector2& target, Vector2& v
 
 Vector3 SmoothDampStep(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float dt) {
     return SmoothDampVector(current, target, velocity, smoothTime, dt);
+}
+
+double ShortestDecimal(float v) {
+    if (!std::isfinite(v)) return v;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, v);
+    double d = v;
+    if (written.ec != std::errc{} || std::from_chars(text, written.ptr, d).ec != std::errc{}) return v;
+    // Two rounding steps (decimal to double, double to float) can land on a
+    // neighbour where one would not; the exact value never does.
+    return static_cast<float>(d) == v ? d : static_cast<double>(v);
 }
 
 }  // namespace engine

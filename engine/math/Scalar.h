@@ -84,4 +84,12 @@ float SmoothDampStep(float current, float target, float& velocity, float smoothT
 Vector2 SmoothDampStep(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime, float dt);
 Vector3 SmoothDampStep(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float dt);
 
+// The double to hold a float in a file whose numbers are doubles (JSON):
+// the one nearest to the shortest decimal that reads back as v, so that
+// 11.95f is written "11.95" and not "11.949999809265137". Read back as a
+// double and cast to float it gives v again, always (for the two floats
+// where the decimal's double would round to a neighbour, it is v's exact
+// value instead). NaN and infinities pass through.
+double ShortestDecimal(float v);
+
 }  // namespace engine

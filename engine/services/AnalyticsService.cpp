@@ -1,5 +1,7 @@
 #include "engine/services/AnalyticsService.h"
 
+#include "engine/math/Scalar.h"
+
 namespace engine::services {
 
 std::string_view ToString(ProgressionStatus status) {
@@ -62,7 +64,7 @@ bool AnalyticsService::Progression(ProgressionStatus status, std::string_view le
 
 bool AnalyticsService::Design(std::string_view name, std::optional<float> value) {
     EventFields e = {{"event", "design"}, {"name", name}};
-    if (value) e["value"] = *value;
+    if (value) e["value"] = ShortestDecimal(*value);
     return m_file.Append(e);
 }
 

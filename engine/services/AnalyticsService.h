@@ -4,10 +4,11 @@
 // DATA/analytics/events.jsonl (see EventFile for the line format), so a
 // person or a test can read exactly what was reported.
 //
-// Events and their fields (after "ts" and "id"):
+// Events and their fields (after "ts", "id" and "seq"):
 //   progression  "event":"progression", "status": Start|Complete|Fail,
 //                "level": name, and "score" when one is given
 //   design       "event":"design", "name", and "value" when one is given
+//                (a float, as its shortest decimal: 32.5, 11.95)
 //   ad           "event":"ad", "action", "adType", "sdk", "placement"
 //
 // One per World (World::Service), so each test world has its own; the

@@ -2,7 +2,7 @@
 // AttributionService: the attribution SDK the publisher layer reports
 // installs, sessions and ad views to, as a local service. It records every
 // event in DATA/attribution/events.jsonl: "event" (the name) and "values"
-// (its map of string keys to string values), after "ts" and "id".
+// (its map of string keys to string values), after "ts", "id" and "seq".
 //
 // The developer key it is started with is a secret: it is kept in memory
 // only, never logged and never written to the file.

@@ -91,10 +91,16 @@ bool EventFile::Write(const std::string& line, std::string* error) {
     return true;
 }
 
+namespace {
+// The last "seq" given, shared by every file of the process.
+std::uint64_t s_lastSequence = 0;
+}  // namespace
+
 bool EventFile::Append(const EventFields& fields) {
     EventFields line = EventFields::object();
     line["ts"] = UtcTimestamp();
     line["id"] = NewEventId();
+    line["seq"] = ++s_lastSequence;
     if (fields.is_object())
         for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     std::string text;
@@ -193,7 +199,7 @@ std::string ValueText(const EventFields& value) {
 void AppendFields(std::string& out, const EventFields& fields, const std::string& prefix) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const std::string& key = it.key();
-        if (prefix.empty() && (key == "ts" || key == "id" || key == "event")) continue;
+        if (prefix.empty() && (key == "ts" || key == "id" || key == "seq" || key == "event")) continue;
         if (it.value().is_object()) {
             AppendFields(out, it.value(), prefix + key + ".");
             continue;
@@ -204,6 +210,12 @@ void AppendFields(std::string& out, const EventFields& fields, const std::string
 }
 
 }  // namespace
+
+SendOrder::SendOrder(const EventFields& event, std::size_t line)
+    : ts(event.contains("ts") && event["ts"].is_string() ? event["ts"].get<std::string>() : std::string()),
+      seq(event.contains("seq") && event["seq"].is_number_unsigned() ? event["seq"].get<std::uint64_t>() : line) {}
+
+bool SendOrder::operator<(const SendOrder& other) const { return ts != other.ts ? ts < other.ts : seq < other.seq; }
 
 std::string DescribeEvent(std::string_view service, const EventFields& event) {
     std::string when = event.contains("ts") && event["ts"].is_string() ? event["ts"].get<std::string>() : "?";

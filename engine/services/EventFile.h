@@ -3,13 +3,17 @@
 // JSON object a line ("JSON lines"), appended to a file under the persistent
 // data directory.
 //
-// Every line starts with two fields the service adds itself, then the
+// Every line starts with three fields the service adds itself, then the
 // event's own fields in the order given:
 //   "ts"  the client's wall-clock time, UTC, ISO 8601 with milliseconds
 //         ("2026-12-23T11:21:01.123Z")
 //   "id"  a random 128-bit id in the usual 8-4-4-4-12 hex form, unique
 //         across events, launches and devices (drawn from the system's
 //         entropy, never from the game's seeded generator, which repeats)
+//   "seq" the event's number among those this process recorded, in every
+//         file together, from 1: events stamped in the same millisecond
+//         still sort in the order they were sent (SendOrder). Files from
+//         before it have lines without one.
 //
 // Durability: each line reaches the kernel in one write(2) before Append
 // returns, with no buffer of ours in between, so a killed process loses
@@ -44,7 +48,7 @@ public:
     EventFile(const EventFile&) = delete;
     EventFile& operator=(const EventFile&) = delete;
 
-    // Appends one line: "ts", "id", then `fields` (an object). The file and
+    // Appends one line: "ts", "id", "seq", then `fields` (an object). The file and
     // its directory are made on first use, under the data directory of that
     // moment; a file that could not be opened is tried again at the next
     // Append. Cost: one write(2), a few microseconds.
@@ -88,8 +92,21 @@ struct ReadEvents {
 };
 ReadEvents ReadEventFile(const std::filesystem::path& file);
 
+// Where an event goes when files are merged in the order the events were
+// sent: by "ts", then by "seq". A line without "seq" (written before it
+// existed) counts by `line`, its place among its file's events, which is
+// the order it was sent in.
+struct SendOrder {
+    std::string ts;
+    std::uint64_t seq = 0;
+
+    SendOrder(const EventFields& event, std::size_t line);
+    bool operator<(const SendOrder& other) const;
+};
+
 // One line for a person: time, service, event name, then the other fields
-// as key=value (nested maps flattened the same way); the id is left out.
+// as key=value (nested maps flattened the same way); the id and the
+// sequence number are left out.
 //   2026-12-23 11:21:01.123  analytics    design  name=AppLaunch value=1
 std::string DescribeEvent(std::string_view service, const EventFields& event);
 

@@ -1,6 +1,6 @@
 #pragma once
 // SocialService: the social-network SDK, as a local service. It records
-// every event in DATA/social/events.jsonl ("event" after "ts" and "id").
+// every event in DATA/social/events.jsonl ("event" after "ts", "id" and "seq").
 // The publisher layer only reports app activations.
 //
 // One per World (World::Service). Main thread only.

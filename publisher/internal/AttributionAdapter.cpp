@@ -11,7 +11,7 @@ TOLM_REFLECT(AttributionAdapter, "Pellkin.Internal.Analytics.AttributionAdapter"
 
 namespace {
 void NotUsed(const char* event) {
-    engine::Log::Info(std::string(event) + " event is not used by the attribution service");
+    engine::Log::Debug(std::string(event) + " event is not used by the attribution service");
 }
 }  // namespace
 

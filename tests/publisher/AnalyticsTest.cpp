@@ -118,9 +118,9 @@ TEST_F(AnalyticsTest, ProgressionIsTimedOnTheRealClockAndReachesOnlyTheAnalytics
               (std::vector<Json>{Progression("Start", "Level_0003"), Progression("Complete", "Level_0003"),
                                  Design("Time:Level_0003", 32.5)}));
     EXPECT_EQ(Bare("attribution").size(), 2u);  // the launch reports only
-    EXPECT_EQ(log.CountOf(LogKind::Info, "LevelStarted event is not used by the attribution service"), 1);
-    EXPECT_EQ(log.CountOf(LogKind::Info, "LevelPassed event is not used by the attribution service"), 1);
-    EXPECT_EQ(log.CountOf(LogKind::Info, "CustomEvent event is not used by the attribution service"), 1);
+    EXPECT_EQ(log.CountOf(LogKind::Debug, "LevelStarted event is not used by the attribution service"), 1);
+    EXPECT_EQ(log.CountOf(LogKind::Debug, "LevelPassed event is not used by the attribution service"), 1);
+    EXPECT_EQ(log.CountOf(LogKind::Debug, "CustomEvent event is not used by the attribution service"), 1);
 }
 
 TEST_F(AnalyticsTest, AFailureWithoutAStartReportsTheTimeSinceTheApplicationStarted) {

@@ -42,6 +42,7 @@ protected:
         for (auto& e : out) {
             e.erase("ts");
             e.erase("id");
+            e.erase("seq");
         }
         return out;
     }

@@ -107,6 +107,7 @@ std::string NimbelGUI::LogText(const std::string& message, engine::LogKind kind,
     case engine::LogKind::Warning:
         out = "<sprite name=warning>";
         break;
+    case engine::LogKind::Debug:
     case engine::LogKind::Info:
         out = "<sprite name=log>";
         break;

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
+#include "engine/math/Scalar.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/EventFile.h"
 #include "engine/services/Haptics.h"
@@ -79,7 +80,7 @@ nlohmann::ordered_json ReportJson(const RunReport& r) {
     if (r.outcome == "error") j["error"] = r.error;
     j["level"] = r.level;
     j["storedLevelAfter"] = r.storedLevelAfter;
-    j["gameTime"] = r.gameTime;
+    j["gameTime"] = engine::ShortestDecimal(r.gameTime);
     j["frames"] = r.frames;
     j["kills"] = r.kills;
     j["shots"] = r.shots;
@@ -186,6 +187,9 @@ int PlayLevel(engine::AppOptions options, const RunSettings& settings, RunReport
         for (auto kind : {engine::services::HapticKind::Success, engine::services::HapticKind::Failure,
                           engine::services::HapticKind::LightImpact, engine::services::HapticKind::MediumImpact})
             report.haptics[std::string(engine::services::ToString(kind))] = haptics->Played(kind);
+    // A replay's verdict is a result too; standard output may hold the report.
+    if (!app.ReplayVerdict().empty())
+        std::fprintf(settings.reportFile == "-" ? stderr : stdout, "%s\n", app.ReplayVerdict().c_str());
     report.storedLevelAfter = engine::StoredSettings::Shared().GetInt("level", 1);
     const engine::services::ReadEvents events = engine::services::ReadEventFile(AnalyticsFile());
     for (std::size_t i = eventsBefore; i < events.events.size(); ++i) report.analytics.push_back(events.events[i]);

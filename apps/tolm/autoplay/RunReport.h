@@ -32,7 +32,7 @@ struct RunReport {
     std::string error;         // with outcome "error": why, naming the file and the place
     int level = 0;             // the level played (1-based)
     int storedLevelAfter = 0;  // the stored "level" once the run has ended
-    double gameTime = 0;       // game seconds (scaled) from start-up to the end
+    float gameTime = 0;        // game seconds (scaled) from start-up to the end, as the engine keeps them
     std::int64_t frames = 0;
     int kills = 0;           // counted kills (the ones doors take)
     int shots = 0;           // shots the player's gun fired
@@ -53,7 +53,8 @@ struct RunReport {
 };
 
 // The report as a JSON object, fields in the order of RunReport (`error`
-// only with outcome "error").
+// only with outcome "error"); gameTime as the shortest decimal that reads
+// back as the same float (11.95).
 nlohmann::ordered_json ReportJson(const RunReport& report);
 
 // Keeps a run's counts from what the world shows after each frame.

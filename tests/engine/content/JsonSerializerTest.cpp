@@ -59,12 +59,20 @@ TEST_F(JsonSerializerTest, EveryValueReadsBackExactly) {
     k.route = {Waypoint{{1, 2, 3}, 0.7f, nullptr}, Waypoint{}};
     auto text = JsonSerializer::ToJson(k);
     ASSERT_TRUE(text);
+    // Floats as their shortest decimal, not as the double they widen to.
+    EXPECT_NE(text->find(R"("speed":0.1,)"), std::string::npos) << *text;
+    EXPECT_NE(text->find(R"("tint":[0.1,0.2,0.3,0.4])"), std::string::npos) << *text;
+    EXPECT_NE(text->find(R"("armour":0.3,)"), std::string::npos) << *text;
+    EXPECT_NE(text->find(R"("precise":0.3333333333333333,)"), std::string::npos) << *text;
 
     Kinds& back = *Make("Back").Add<Kinds>();
     ContentErrors errors;
     ASSERT_TRUE(JsonSerializer::Overwrite(back, *text, "save.json", errors)) << Texts(errors)[0];
     EXPECT_EQ(JsonSerializer::ToJson(back), text);
     EXPECT_EQ(back.speed, 0.1f);
+    EXPECT_EQ(back.v3, k.v3);
+    EXPECT_EQ(back.tint, k.tint);
+    EXPECT_EQ(back.stats.armour, 0.3f);
     EXPECT_EQ(back.turn, k.turn);  // exactly, not re-normalised into another float
     EXPECT_EQ(back.big, k.big);
     EXPECT_EQ(back.label, k.label);

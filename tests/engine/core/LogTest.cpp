@@ -36,11 +36,9 @@ private:
 };
 
 TEST(LogKinds, Names) {
-    const std::pair<LogKind, const char*> kinds[] = {{LogKind::Info, "Info"},
-                                                     {LogKind::Warning, "Warning"},
-                                                     {LogKind::Error, "Error"},
-                                                     {LogKind::Exception, "Exception"},
-                                                     {LogKind::Assert, "Assert"}};
+    const std::pair<LogKind, const char*> kinds[] = {{LogKind::Debug, "Debug"},         {LogKind::Info, "Info"},
+                                                     {LogKind::Warning, "Warning"},     {LogKind::Error, "Error"},
+                                                     {LogKind::Exception, "Exception"}, {LogKind::Assert, "Assert"}};
     for (const auto& [kind, name] : kinds) EXPECT_EQ(ToString(kind), name);
 }
 
@@ -101,6 +99,43 @@ TEST_F(LogTest, CapturesMuteWhatTheyMatchAndNest) {
     // The outer capture collects everything, muted or not.
     EXPECT_EQ(outer.Entries().size(), 4u);
     EXPECT_EQ(heard.size(), 4u);  // and every message is raised
+}
+
+// The stderr level only thins what reaches stderr: every message is still
+// counted, captured (by a capture that mutes nothing) and raised.
+TEST_F(LogTest, TheStderrLevelKeepsLesserKindsOffStderrOnly) {
+    struct Case {
+        LogKind level;
+        const char* shown;  // the kinds that reach stderr: Debug Info Warning Error eXception
+    };
+    const Case cases[] = {
+            {LogKind::Debug, "DIWEX"}, {LogKind::Info, "IWEX"}, {LogKind::Warning, "WEX"}, {LogKind::Error, "EX"}};
+    const LogKind before = Log::StderrLevel();
+    EXPECT_EQ(before, LogKind::Debug);  // everything, unless a program says otherwise
+    for (const Case& c : cases) {
+        LogCapture collect("nothing matches this");
+        heard.clear();
+        const std::uint64_t debugs = Log::Count(LogKind::Debug);
+        Log::StderrLevel(c.level);
+        ::testing::internal::CaptureStderr();
+        Log::Debug("<D>");
+        Log::Info("<I>");
+        Log::Warning("<W>");
+        Log::Error("<E>");
+        Log::Exception("<X>");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        Log::StderrLevel(before);
+
+        std::string shown;
+        for (const char* tag : {"<D>", "<I>", "<W>", "<E>", "<X>"})
+            if (err.find(tag) != std::string::npos) shown += tag[1];
+        EXPECT_EQ(shown, c.shown) << "level " << ToString(c.level) << ":\n" << err;
+        EXPECT_EQ(collect.Entries().size(), 5u);
+        EXPECT_EQ(heard.size(), 5u);
+        EXPECT_EQ(Log::Count(LogKind::Debug), debugs + 1);
+    }
+    EXPECT_EQ(heard[0].kind, LogKind::Debug);
+    EXPECT_EQ(heard[0].stack, "");  // no stack for notes either
 }
 
 TEST_F(LogTest, CapturesEndingOutOfOrderUnlinkCleanly) {

@@ -106,6 +106,34 @@ TEST(TimelineParse, RefusesBadInputWithTheFileAndPath) {
     EXPECT_EQ(error.substr(0, error.find(" levels")), "t.json: /: nesting deeper than 16");
 }
 
+// A recorded pointer lands anywhere; its floats are written short and read
+// back bit for bit, so a replay feeds the run the same positions.
+TEST(TimelineParse, PositionsAreWrittenAsTheirShortestDecimalAndReadBackExactly) {
+    Timeline timeline;
+    timeline.screen = ScreenInfo{};
+    timeline.screen->dpi = 96.1f;
+    InputEvent down;
+    down.type = InputEventType::MouseDown;
+    down.position = {270.3f, 0.1f};
+    timeline.events.push_back({2, down});
+    InputEvent wheel;
+    wheel.type = InputEventType::Wheel;
+    wheel.amount = {1.0f / 3.0f, -7.038531e-26f};
+    timeline.events.push_back({3, wheel});
+
+    const std::string text = timeline.ToJson();
+    EXPECT_NE(text.find(R"("x":270.3,"y":0.1)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("x":0.33333334,)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("dpi":96.1)"), std::string::npos) << text;
+    std::string error;
+    std::optional<Timeline> back = Timeline::Parse(text, "t.json", &error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->events.size(), 2u);
+    EXPECT_EQ(back->events[0].event.position, down.position);
+    EXPECT_EQ(back->events[1].event.amount, wheel.amount);
+    EXPECT_EQ(back->screen->dpi, 96.1f);
+}
+
 TEST(TimelineParse, TextThatIsNotUtf8IsWrittenReplacedAndReadsBack) {
     Timeline timeline;
     InputEvent typed;

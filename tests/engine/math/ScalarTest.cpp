@@ -1,15 +1,70 @@
 #include "engine/math/Scalar.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 
 #include "engine/math/Vector.h"
 #include "tests/support/Near.h"
 
 namespace engine {
 namespace {
+
+// The shortest text of a double, as JSON writers print it.
+std::string DoubleText(double d) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, d).ptr);
+}
+
+float ReadBackAsFloat(const std::string& text) {
+    double d = 0;
+    std::from_chars(text.data(), text.data() + text.size(), d);
+    return static_cast<float>(d);
+}
+
+TEST(Scalar, ShortestDecimalWritesFloatsShortAndReadsThemBack) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+            {11.95f, "11.95"},
+            {0.1f, "0.1"},
+            {-2.5f, "-2.5"},
+            {1.0f / 3.0f, "0.33333334"},
+            {16777216.0f, "16777216"},
+            {std::numeric_limits<float>::max(), "3.4028235e+38"},
+            {std::numeric_limits<float>::denorm_min(), "1e-45"},
+            {0.0f, "0"},
+            // Its shortest decimal, 7.038531e-26, as a double rounds to the
+            // float next to it: the exact value is written instead.
+            {7.038531e-26f, "7.038530691851209e-26"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = DoubleText(ShortestDecimal(c.value));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(ReadBackAsFloat(text), c.value) << text;
+    }
+    EXPECT_TRUE(std::isnan(ShortestDecimal(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ(ShortestDecimal(-std::numeric_limits<float>::infinity()), -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::signbit(ShortestDecimal(-0.0f)));
+
+    // A sweep over every exponent and many mantissas: each float comes back
+    // bit for bit.
+    for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 4093) {
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const float back = ReadBackAsFloat(DoubleText(ShortestDecimal(value)));
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << DoubleText(ShortestDecimal(value));
+    }
+}
 
 TEST(Scalar, ClampAndInterpolation) {
     EXPECT_EQ(Clamp(5.0f, 0.0f, 1.0f), 1.0f);

@@ -3,6 +3,7 @@
 
 #include "engine/services/EventFile.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(EventFileTest, EachEventIsOneLineWithTimeIdAndItsFieldsInOrder) {
+TEST_F(EventFileTest, EachEventIsOneLineWithTimeIdSequenceAndItsFieldsInOrder) {
     AnalyticsService& analytics = AnalyticsService::Current();
     ASSERT_TRUE(analytics.Progression(ProgressionStatus::Complete, "Level_0007", 0));
     ASSERT_TRUE(analytics.Design("AppLaunch", 2.0f));
@@ -49,7 +50,7 @@ TEST_F(EventFileTest, EachEventIsOneLineWithTimeIdAndItsFieldsInOrder) {
     const EventFields& first = read.events[0];
     std::vector<std::string> keys;
     for (auto it = first.begin(); it != first.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"ts", "id", "event", "status", "level", "score"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"ts", "id", "seq", "event", "status", "level", "score"}));
     EXPECT_TRUE(
             std::regex_match(first["ts"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
     EXPECT_TRUE(std::regex_match(first["id"].get<std::string>(),
@@ -61,6 +62,77 @@ TEST_F(EventFileTest, EachEventIsOneLineWithTimeIdAndItsFieldsInOrder) {
     EXPECT_EQ(read.events[1]["value"], 2.0);
     EXPECT_EQ(read.events[2]["adType"], "Banner");
     EXPECT_EQ(read.events[2]["placement"], "default");
+    EXPECT_EQ(read.events[1]["seq"].get<std::uint64_t>(), first["seq"].get<std::uint64_t>() + 1);
+}
+
+// Events sent within one millisecond, to several services, come back out
+// of a merge in the order they were sent; and a float value is written as
+// its shortest decimal.
+TEST_F(EventFileTest, SequenceNumbersOrderEventsAcrossFilesWithinAMillisecond) {
+    AttributionService& attribution = AttributionService::Current();
+    attribution.Initialize("", "", nullptr);
+    {
+        LogCapture log;
+        attribution.Start();
+    }
+    AnalyticsService& analytics = AnalyticsService::Current();
+    SocialService& social = SocialService::Current();
+    social.Initialize([](bool) {});
+    // Social, analytics, attribution, analytics: not the files' order.
+    social.ActivateApp();
+    analytics.Design("second", 11.95f);
+    attribution.SendEvent("third", {});
+    analytics.Design("fourth", 0.1f);
+
+    struct Merged {
+        SendOrder order;
+        std::string name;
+    };
+    std::vector<Merged> merged;
+    for (const char* file : {"analytics/events.jsonl", "attribution/events.jsonl", "social/events.jsonl"}) {
+        const ReadEvents read = ReadEventFile(DataDir() / file);
+        for (std::size_t i = 0; i < read.events.size(); ++i) {
+            EventFields event = read.events[i];
+            event["ts"] = "2026-12-23T11:21:01.123Z";  // all in one millisecond
+            merged.push_back({SendOrder(event, i), event.value("name", event.value("event", ""))});
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const Merged& a, const Merged& b) { return a.order < b.order; });
+    std::vector<std::string> names;
+    for (const Merged& m : merged) names.push_back(m.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"app_activation", "second", "third", "fourth"}));
+
+    const std::string text = Text("analytics/events.jsonl");
+    EXPECT_NE(text.find(R"("name":"second","value":11.95})"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("name":"fourth","value":0.1})"), std::string::npos) << text;
+}
+
+// Time first; within a millisecond the sequence number; a line written
+// before lines had one counts by its place in its file.
+TEST(SendOrder, SortsByTimeThenSequenceThenLine) {
+    struct Case {
+        const char* a;
+        std::size_t aLine;
+        const char* b;
+        std::size_t bLine;
+        bool aFirst;
+    };
+    const Case cases[] = {
+            {R"({"ts":"2026-01-01T00:00:00.001Z","seq":9})", 0, R"({"ts":"2026-01-01T00:00:00.002Z","seq":1})", 0,
+             true},
+            {R"({"ts":"2026-01-01T00:00:00.001Z","seq":2})", 0, R"({"ts":"2026-01-01T00:00:00.001Z","seq":10})", 0,
+             true},
+            {R"({"ts":"2026-01-01T00:00:00.001Z","seq":10})", 0, R"({"ts":"2026-01-01T00:00:00.001Z","seq":2})", 5,
+             false},
+            {R"({"ts":"2026-01-01T00:00:00.001Z"})", 3, R"({"ts":"2026-01-01T00:00:00.001Z"})", 4, true},
+            {R"({"ts":"2026-01-01T00:00:00.001Z"})", 4, R"({"ts":"2026-01-01T00:00:00.001Z"})", 3, false},
+            {R"({"ts":"2026-01-01T00:00:00.001Z","seq":"7"})", 1, R"({"ts":"2026-01-01T00:00:00.001Z"})", 2, true},
+    };
+    for (const Case& c : cases) {
+        const SendOrder a(EventFields::parse(c.a), c.aLine), b(EventFields::parse(c.b), c.bLine);
+        EXPECT_EQ(a < b, c.aFirst) << c.a << " line " << c.aLine << " against " << c.b << " line " << c.bLine;
+        EXPECT_FALSE(a < b && b < a);
+    }
 }
 
 TEST_F(EventFileTest, AKilledWriterLeavesWholeLinesOnly) {
@@ -153,7 +225,7 @@ TEST_F(EventFileTest, DescribeEventReadsAsAPersonExpects) {
     EXPECT_EQ(DescribeEvent("attribution", e),
               "2026-12-23 11:21:01.123  attribution af_ads_watched values.af_placement=BANNER");
     EventFields d = EventFields::parse(
-            R"({"ts":"2026-12-23T11:21:01.123Z","id":"abc","event":"design","name":"AppLaunch","value":2.0})");
+            R"({"ts":"2026-12-23T11:21:01.123Z","id":"abc","seq":4,"event":"design","name":"AppLaunch","value":2.0})");
     EventFields t = EventFields::parse(R"({"ts":"2026-12-23T11:21:01.123Z","id":"abc","event":"design",
                                          "name":"Time:Level_0003","value":32.5})");
     EXPECT_EQ(DescribeEvent("analytics", t),

@@ -300,17 +300,23 @@ TEST_F(NimbelGUITest, LogsPageListsNewMessagesWithTheirKind) {
     Build();
     gui->ClearLogs();
     {
+        // What --quiet keeps off stderr still reaches the page.
         engine::LogCapture quiet;
+        const engine::LogKind level = engine::Log::StderrLevel();
+        engine::Log::StderrLevel(engine::LogKind::Error);
         engine::Log::Info("hello there");
         engine::Log::Warning("careful");
         engine::Log::Exception("it broke");
+        engine::Log::Debug("a detail");
+        engine::Log::StderrLevel(level);
     }
-    ASSERT_EQ(gui->logs.size(), 3u);
+    ASSERT_EQ(gui->logs.size(), 4u);
     const std::string info = gui->logs[0]->text;
     EXPECT_EQ(info.rfind("<sprite name=log> [", 0), 0u) << info;
     EXPECT_NE(info.find("] hello there"), std::string::npos);
     EXPECT_EQ(gui->logs[1]->text.rfind("<sprite name=warning> [", 0), 0u);
     EXPECT_EQ(gui->logs[2]->text.rfind(" [", 0), 0u);  // no icon
+    EXPECT_EQ(gui->logs[3]->text.rfind("<sprite name=log> [", 0), 0u);
     gui->ClearLogs();
     EXPECT_TRUE(gui->logs.empty());
 
@@ -318,7 +324,8 @@ TEST_F(NimbelGUITest, LogsPageListsNewMessagesWithTheirKind) {
         engine::LogKind kind;
         const char* expected;
     };
-    for (const Case& c : {Case{engine::LogKind::Info, "<sprite name=log> [9:5:3] m"},
+    for (const Case& c : {Case{engine::LogKind::Debug, "<sprite name=log> [9:5:3] m"},
+                          Case{engine::LogKind::Info, "<sprite name=log> [9:5:3] m"},
                           Case{engine::LogKind::Error, "<sprite name=error> [9:5:3] m"},
                           Case{engine::LogKind::Assert, " [9:5:3] m"}, Case{engine::LogKind::Exception, " [9:5:3] m"}})
         EXPECT_EQ(NimbelGUI::LogText("m", c.kind, 9, 5, 3), c.expected);
