@@ -141,11 +141,14 @@ TEST_F(CommandLineTest, LogOptionsThatCannotWorkAreUsageErrors) {
         const char* message;
     };
     const Case cases[] = {
-            {"--headless --log-level loud", "tolm: --log-level: expected error, warning, info or debug, got 'loud'\n"},
+            {"--headless --log-level loud",
+             "tolm: --log-level: expected error, warning, info or debug, got 'loud'; see tolm --help\n"},
             {"--headless --quiet --log-level info",
-             "tolm: --quiet and --log-level: both say how much to log: give one\n"},
+             "tolm: --quiet and --log-level: both say how much to log: give one; see tolm --help\n"},
+            // Named after the deepest command given, as every usage error is.
             {"--quiet prefs --log-level debug list",
-             "tolm: --quiet and --log-level: both say how much to log: give one\n"},
+             "tolm prefs list: --quiet and --log-level: both say how much to log: give one; see tolm prefs list "
+             "--help\n"},
     };
     for (const Case& c : cases) {
         const Output run = Tolm(c.arguments);
