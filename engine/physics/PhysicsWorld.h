@@ -102,6 +102,10 @@ public:
     int BackendObjectCount() const;
     int BackendConstraintCount() const;
     std::int64_t StepCount() const { return m_steps; }
+    // The Bullet world itself, read-only: for benchmarks that copy the scene
+    // into a plain Bullet world. Each collision object's user pointer is a
+    // PhysicsTag.
+    const btDiscreteDynamicsWorld& Backend() const { return *m_world; }
 
     void SimulatePhysics(double step) override;
 
