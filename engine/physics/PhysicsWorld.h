@@ -47,6 +47,7 @@ class btCollisionObject;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btEmptyShape;
+class btTransform;
 struct btOverlapFilterCallback;
 
 namespace engine {
@@ -171,6 +172,9 @@ private:
     void Rebuild(Collider& collider, RigidBody* owner, bool inShape);
     void SyncJoint(Joint& joint);
     void PushPose(RigidBody& body, const Matrix4x4& world, bool teleport);
+    // The Bullet body's pose for its object's world pose, and back.
+    static btTransform BodyPose(const RigidBody& body, const Vector3& position, const Quaternion& rotation);
+    static btTransform ObjectPose(const RigidBody& body);
     void ApplyLocks(RigidBody& body);
     void WriteBack();
     void Restore(RigidBody& body);
