@@ -140,6 +140,13 @@ void PhysicsWorld::Apply(const PhysicsSettings& settings) {
             Layers::Name(i, settings.layerNames[static_cast<std::size_t>(i)]);
     m_owner->GetClock().fixedDelta = settings.fixedStep;
     Gravity(settings.gravity);
+    m_world->getSolverInfo().m_numIterations = settings.solverIterations;
+    if (settings.sleepLinearSpeed != m_sleepLinear || settings.sleepAngularSpeed != m_sleepAngular) {
+        m_sleepLinear = settings.sleepLinearSpeed;
+        m_sleepAngular = settings.sleepAngularSpeed;
+        for (RigidBody* b : m_bodies)
+            if (b->m_body) b->m_body->setSleepingThresholds(m_sleepLinear, m_sleepAngular);
+    }
     if (m_collides != settings.collides) {
         m_collides = settings.collides;
         // Pairs are filtered when they form: put everything in again.
@@ -188,6 +195,9 @@ void PhysicsWorld::LayersCollide(int a, int b, bool collide) {
     PhysicsSettings s;
     s.fixedStep = m_owner->GetClock().fixedDelta;
     s.gravity = m_gravity;
+    s.solverIterations = m_world->getSolverInfo().m_numIterations;
+    s.sleepLinearSpeed = m_sleepLinear;
+    s.sleepAngularSpeed = m_sleepAngular;
     for (int i = 0; i < 32; ++i) s.layerNames[static_cast<std::size_t>(i)] = std::string(Layers::Name(i));
     s.collides = m_collides;
     auto set = [&](int x, int y) {
@@ -467,6 +477,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         body.setMassProps(mass, inertia);
         body.forceActivationState(ACTIVE_TAG);
         body.setDeactivationTime(0);
+        body.setSleepingThresholds(m_sleepLinear, m_sleepAngular);
     }
     // Continuous collision: a body can only pass through a wall between two
     // steps when it moves further than its own smallest extent in one, so

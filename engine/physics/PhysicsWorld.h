@@ -65,7 +65,8 @@ public:
     ~PhysicsWorld() override;
 
     // --- settings ---
-    // Fixed step, gravity, layer names and matrix at once.
+    // Fixed step, gravity, layer names and matrix, solver passes and sleeping
+    // thresholds at once.
     void Apply(const PhysicsSettings& settings);
     Vector3 Gravity() const { return m_gravity; }
     void Gravity(const Vector3& g);
@@ -203,6 +204,7 @@ private:
     Vector3 m_gravity{0, -9.81f, 0};
     std::array<std::uint32_t, 32> m_collides;
     double m_step = 0.02;
+    float m_sleepLinear = 0.8f, m_sleepAngular = 1.0f;
 
     // In registration order, which is the order everything is built and
     // synced in (so the same scene gives the same Bullet world).
