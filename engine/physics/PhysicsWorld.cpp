@@ -652,7 +652,9 @@ void PhysicsWorld::PushPose(RigidBody& b, const Matrix4x4& world, bool teleport)
         // Bullet derives the kinematic velocity from the last pose to this one.
         body.setWorldTransform(pose);
     }
-    m_world->updateSingleAabb(&body);
+    // The step itself updates the bounds of every awake body (as this one
+    // is now); a query before it needs them at once.
+    if (!m_syncingForStep) m_world->updateSingleAabb(&body);
     b.m_seen = world;
 }
 
@@ -822,7 +824,9 @@ void PhysicsWorld::SimulatePhysics(double step) {
     if (!(step > 0) || !std::isfinite(step)) return;
     m_stepping = true;
     m_step = step;
+    m_syncingForStep = true;
     SyncAll();
+    m_syncingForStep = false;
     for (RigidBody* b : m_bodies) {
         b->m_wasActive = b->m_body->isActive();
         b->m_stepVelocity = FromBt(b->m_body->getLinearVelocity());
@@ -941,6 +945,8 @@ void PhysicsWorld::GatherContacts() {
             Collider* c0 = ColliderAt(*t0, p.m_index0);
             Collider* c1 = ColliderAt(*t1, p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
+            // A pair nothing on either side would hear is not gathered.
+            if (!HasReceivers(*c0) && !HasReceivers(*c1)) continue;
             const bool swap = Id(*c0) > Id(*c1);
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
@@ -994,6 +1000,14 @@ bool PhysicsWorld::CollectReceivers(const Collider& own) {
         for (Component* c : body->Host().Components())
             if (!Silent(*c)) m_receivers.emplace_back(c);
     return !m_receivers.empty();
+}
+
+bool PhysicsWorld::HasReceivers(Collider& c) {
+    if (c.m_receiversStep != m_steps) {
+        c.m_receiversStep = m_steps;
+        c.m_hasReceivers = CollectReceivers(c);
+    }
+    return c.m_hasReceivers;
 }
 
 void PhysicsWorld::Deliver(Collider& own, Collider& other, bool trigger, int phase,

@@ -187,6 +187,8 @@ private:
     bool Silent(const Component& c);
     // Fills m_receivers with what may handle own's messages; false if nothing.
     bool CollectReceivers(const Collider& own);
+    // Whether CollectReceivers finds anything for it, looked at once a step.
+    bool HasReceivers(Collider& collider);
     // To the components CollectReceivers found.
     void Deliver(Collider& own, Collider& other, bool trigger, int phase, std::span<const ContactPoint> contacts,
                  const Vector3& relativeVelocity);
@@ -238,6 +240,7 @@ private:
 
     std::int64_t m_steps = 0;
     bool m_stepping = false;
+    bool m_syncingForStep = false;  // the step's own sync: it updates awake bodies' bounds itself
 };
 
 }  // namespace engine
