@@ -1,11 +1,15 @@
 #include "level/EnemyController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/content/FieldCheck.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Haptics.h"
 #include "game/GameAudio.h"
 #include "game/GameController.h"
@@ -63,10 +67,77 @@ void EnemyController::OnCreate() {
     if (ragdollParent) CollectActiveTransforms(*ragdollParent, ragdoll);
     for (const engine::Ref<engine::Transform>& bone : ragdoll)
         for (engine::RigidBody* part : bone->Host().GetAll<engine::RigidBody>()) bodyParts.emplace_back(part);
+    bonePoses.clear();
+    for (const engine::Ref<engine::RigidBody>& part : bodyParts) {
+        const engine::Transform& t = part->HostTransform();
+        bonePoses.push_back({t.LocalPosition(), t.LocalRotation(), {}, 0});
+    }
+    // The bones touch nothing while the enemy lives: they stay out of the
+    // physics world until the ragdoll is released.
+    ragdollPhysics.clear();
+    auto switchOff = [&](engine::Component& c) {
+        if (!c.Enabled()) return;
+        c.Enabled(false);
+        ragdollPhysics.emplace_back(&c);
+    };
+    for (const engine::Ref<engine::Transform>& bone : ragdoll) {
+        for (engine::Joint* j : bone->Host().GetAll<engine::Joint>()) switchOff(*j);
+        for (engine::Collider* c : bone->Host().GetAll<engine::Collider>()) switchOff(*c);
+        for (engine::RigidBody* b : bone->Host().GetAll<engine::RigidBody>()) switchOff(*b);
+    }
 }
 
 void EnemyController::PhysicsStep() {
-    if (state == EnemyState::Alive) Move();
+    if (state != EnemyState::Alive) return;
+    Move();
+    NoteBoneTurns();
+}
+
+void EnemyController::NoteBoneTurns() {
+    for (std::size_t i = 0; i < bodyParts.size() && i < bonePoses.size(); ++i) {
+        const engine::RigidBody* part = bodyParts[i].Get();
+        if (!part) continue;
+        BonePose& pose = bonePoses[i];
+        pose.turns[0] = pose.turns[1];
+        pose.turns[1] = part->HostTransform().Rotation();
+        pose.steps = std::min(pose.steps + 1, 2);
+    }
+}
+
+void EnemyController::ReleaseRagdoll() {
+    const float step = static_cast<float>(engine::World::Current().GetClock().fixedDelta);
+    std::vector<engine::Vector3> spins(bodyParts.size());
+    std::vector<std::pair<engine::Vector3, engine::Quaternion>> posed(bodyParts.size());
+    for (std::size_t i = 0; i < bodyParts.size() && i < bonePoses.size(); ++i) {
+        engine::RigidBody* part = bodyParts[i].Get();
+        if (!part) continue;
+        const BonePose& pose = bonePoses[i];
+        if (pose.steps == 2 && step > 0) {
+            engine::Quaternion delta = (pose.turns[1] * engine::Quaternion::Inverse(pose.turns[0])).Normalized();
+            if (delta.w < 0) delta = {-delta.x, -delta.y, -delta.z, -delta.w};
+            float degrees = 0;
+            engine::Vector3 axis;
+            delta.ToAngleAxis(degrees, axis);
+            if (std::isfinite(degrees) && engine::IsFinite(axis)) spins[i] = axis * (degrees * engine::kDeg2Rad / step);
+        }
+        // Joints rest in the pose their bodies have when they first connect:
+        // the rig's own, put back for that moment.
+        engine::Transform& t = part->HostTransform();
+        posed[i] = {t.LocalPosition(), t.LocalRotation()};
+        t.SetLocalPose(pose.restPosition, pose.restRotation, t.LocalScale());
+    }
+    for (const engine::Ref<engine::RigidBody>& part : bodyParts)
+        if (part) part->isKinematic = false;
+    for (const engine::Ref<engine::Component>& c : ragdollPhysics)
+        if (c) c->Enabled(true);
+    engine::PhysicsWorld::Current().SyncTransforms();
+    for (std::size_t i = 0; i < bodyParts.size(); ++i) {
+        engine::RigidBody* part = bodyParts[i].Get();
+        if (!part) continue;
+        part->HostTransform().SetLocalPose(posed[i].first, posed[i].second, part->HostTransform().LocalScale());
+        part->Velocity({});
+        part->AngularVelocity(spins[i]);
+    }
 }
 
 void EnemyController::Move() {
@@ -133,11 +204,7 @@ void EnemyController::Killed(engine::Vector2 direction, bool countKill) {
         root->SetParent(HostTransform().Parent(), true);
         ragdoll = &root->Host();
     }
-    for (const engine::Ref<engine::RigidBody>& part : bodyParts) {
-        if (!part) continue;
-        part->Velocity({});
-        part->isKinematic = false;
-    }
+    ReleaseRagdoll();
 
     if (const engine::ParticleEffect* fx = deathFXTemplate.Get()) {
         if (engine::ParticleEffect* copy =

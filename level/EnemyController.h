@@ -12,6 +12,12 @@
 // unscaled time later), the death effect plays and the enemy's object is
 // destroyed at the end of the frame.
 //
+// While alive, the ragdoll's bones are only posed by the animation: their
+// rigid bodies, colliders and joints are switched off from creation and
+// switched on at death, each bone falling from its animated pose with no
+// velocity and the turn rate the animation gave it over the last step, its
+// joints at rest in the rig's own pose (as made).
+//
 // Its object carries a rigid body (Body()). Main thread only.
 
 #include <cstdint>
@@ -78,9 +84,22 @@ protected:
 private:
     std::vector<engine::Ref<engine::Transform>> transforms;
     std::vector<engine::Ref<engine::RigidBody>> bodyParts;
+    // The ragdoll's rigid bodies, colliders and joints this enemy switched off.
+    std::vector<engine::Ref<engine::Component>> ragdollPhysics;
+    // Per body part: its local pose at creation (the joints' rest pose), and
+    // its world rotation at the last two physics steps (oldest first).
+    struct BonePose {
+        engine::Vector3 restPosition;
+        engine::Quaternion restRotation;
+        engine::Quaternion turns[2];
+        int steps = 0;
+    };
+    std::vector<BonePose> bonePoses;
     engine::Ref<PlayerController> player;
     engine::Ref<engine::RigidBody> body;
     engine::TweenHandle hittingTween;
 
     void Move();
+    void NoteBoneTurns();
+    void ReleaseRagdoll();
 };

@@ -1,12 +1,16 @@
 // Figures of the whole game, run headless through the shipped content:
-//   game.stress_frame   a stress level (this folder's content/levels: one tall
+//   game.stress_physics a stress level (this folder's content/levels: one tall
 //                       chunk with its spawners off) holding 300 live enemies
 //                       flying at the player and 100 enemy ragdolls fallen on
-//                       the floor: one whole frame (physics, game logic,
-//                       animation, UI, tweens; no drawing) vs the physics step
-//                       alone of the same world, per frame of 0.02 s (so each
-//                       frame takes exactly one step). Median and 99th
-//                       percentile per frame.
+//                       the floor: the physics step of that world vs a plain
+//                       Bullet world holding copies of the same interacting
+//                       bodies, shapes and joints (each with its pose,
+//                       velocities, mass, drag, layer filter and sweep
+//                       settings), 150 steps of 0.02 s each, median per step
+//   game.stress_frame   one whole frame of the same world (physics, game
+//                       logic, animation, UI, tweens; no drawing), per frame
+//                       of 0.02 s (so each frame takes exactly one step):
+//                       median and 99th percentile (game.stress_frame_p99)
 //   game.level_load     the longest level of the shipped sequence reloaded
 //                       through GameController::ReloadGame (the old level is
 //                       unloaded, the template spawned with all its components,
@@ -16,11 +20,13 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
@@ -28,6 +34,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsTag.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/Files.h"
 #include "game/GameBoot.h"
@@ -122,6 +129,10 @@ void BM_StressFrame(benchmark::State& state) {
         run.World().Frame(kStep);
         return true;
     });
+    if (state.counters.count("median_us")) {
+        state.counters["median_ms"] = state.counters["median_us"] / 1000;
+        state.counters["p99_ms"] = state.counters["p99_us"] / 1000;
+    }
 }
 
 void BM_StressPhysicsStep(benchmark::State& state) {
@@ -136,6 +147,147 @@ void BM_StressPhysicsStep(benchmark::State& state) {
         physics.SimulatePhysics(kStep);
         return true;
     });
+}
+
+// A plain Bullet world holding copies of what the engine's world holds and
+// can touch: every collision object whose layer collides with a layer some
+// object is on (a body alone on a layer that touches nothing is left out),
+// and every joint between two of them. Shapes are shared with the engine's
+// world, which must outlive this one; a compound of one child is given as
+// its child, placed where the child is.
+class PlainCopy {
+public:
+    explicit PlainCopy(const btDiscreteDynamicsWorld& source) {
+        m_world.setForceUpdateAllAabbs(false);
+        m_world.setGravity(source.getGravity());
+        const btCollisionObjectArray& objects = source.getCollisionObjectArray();
+        std::uint32_t used = 0;
+        for (int i = 0; i < objects.size(); ++i)
+            if (auto* tag = static_cast<const engine::PhysicsTag*>(objects[i]->getUserPointer()))
+                used |= 1u << tag->layer;
+        const auto& physics = engine::PhysicsWorld::Current();
+        for (int i = 0; i < objects.size(); ++i) {
+            const btCollisionObject& o = *objects[i];
+            auto* tag = static_cast<const engine::PhysicsTag*>(o.getUserPointer());
+            if (!tag) continue;
+            std::uint32_t mask = 0;
+            for (int l = 0; l < 32; ++l)
+                if (physics.LayersCollide(tag->layer, l)) mask |= 1u << l;
+            if (!(mask & used)) continue;
+            const btCollisionShape* shape = o.getCollisionShape();
+            btTransform pose = o.getWorldTransform();
+            if (shape->isCompound()) {
+                auto* compound = static_cast<const btCompoundShape*>(shape);
+                if (compound->getNumChildShapes() == 1) {
+                    pose = pose * compound->getChildTransform(0);
+                    shape = compound->getChildShape(0);
+                }
+            }
+            auto* shapeForBullet = const_cast<btCollisionShape*>(shape);
+            const int group = static_cast<int>(1u << tag->layer);
+            const int filter = static_cast<int>(mask);
+            if (const btRigidBody* body = btRigidBody::upcast(&o)) {
+                const btScalar mass = body->getInvMass() > 0 ? 1 / body->getInvMass() : 0;
+                btVector3 inertia(0, 0, 0);
+                if (mass > 0) shapeForBullet->calculateLocalInertia(mass, inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shapeForBullet, inertia);
+                info.m_startWorldTransform = pose;
+                auto copy = std::make_unique<btRigidBody>(info);
+                copy->setCollisionFlags(body->getCollisionFlags());
+                copy->setDamping(body->getLinearDamping(), body->getAngularDamping());
+                copy->setLinearFactor(body->getLinearFactor());
+                copy->setAngularFactor(body->getAngularFactor());
+                copy->setFlags(body->getFlags());
+                copy->setLinearVelocity(body->getLinearVelocity());
+                copy->setAngularVelocity(body->getAngularVelocity());
+                copy->setCcdMotionThreshold(body->getCcdMotionThreshold());
+                copy->setCcdSweptSphereRadius(body->getCcdSweptSphereRadius());
+                copy->setDeactivationTime(body->getDeactivationTime());
+                copy->forceActivationState(body->getActivationState());
+                m_world.addRigidBody(copy.get(), group, filter);
+                copy->setGravity(body->getGravity());
+                m_copyOf[&o] = copy.get();
+                m_bodies.push_back(std::move(copy));
+            } else {
+                auto copy = std::make_unique<btCollisionObject>();
+                copy->setCollisionShape(shapeForBullet);
+                copy->setWorldTransform(pose);
+                copy->setCollisionFlags(o.getCollisionFlags());
+                copy->forceActivationState(o.getActivationState());
+                m_world.addCollisionObject(copy.get(), group, filter);
+                m_objects.push_back(std::move(copy));
+            }
+        }
+        for (int i = 0; i < source.getNumConstraints(); ++i) {
+            const btTypedConstraint& c = *source.getConstraint(i);
+            auto a = m_copyOf.find(&c.getRigidBodyA());
+            auto b = m_copyOf.find(&c.getRigidBodyB());
+            if (a == m_copyOf.end() || b == m_copyOf.end()) continue;
+            std::unique_ptr<btTypedConstraint> copy;
+            if (c.getConstraintType() == CONETWIST_CONSTRAINT_TYPE) {
+                auto& cone = static_cast<const btConeTwistConstraint&>(c);
+                auto made = std::make_unique<btConeTwistConstraint>(*a->second, *b->second, cone.getAFrame(),
+                                                                    cone.getBFrame());
+                made->setLimit(cone.getSwingSpan1(), cone.getSwingSpan2(), cone.getTwistSpan());
+                copy = std::move(made);
+            } else if (c.getConstraintType() == HINGE_CONSTRAINT_TYPE) {
+                auto& hinge = const_cast<btHingeConstraint&>(static_cast<const btHingeConstraint&>(c));
+                auto made = std::make_unique<btHingeConstraint>(*a->second, *b->second, hinge.getAFrame(),
+                                                                hinge.getBFrame(), false);
+                made->setLimit(hinge.getLowerLimit(), hinge.getUpperLimit());
+                copy = std::move(made);
+            } else {
+                ++m_skippedJoints;
+                continue;
+            }
+            // The engine keeps jointed bodies from colliding with each other, as here.
+            m_world.addConstraint(copy.get(), true);
+            m_joints.push_back(std::move(copy));
+        }
+    }
+    ~PlainCopy() {
+        for (auto& c : m_joints) m_world.removeConstraint(c.get());
+        for (auto& b : m_bodies) m_world.removeRigidBody(b.get());
+        for (auto& o : m_objects) m_world.removeCollisionObject(o.get());
+    }
+    void Step(double step) { m_world.stepSimulation(static_cast<btScalar>(step), 0, static_cast<btScalar>(step)); }
+    int Bodies() const { return static_cast<int>(m_bodies.size()); }
+    int Joints() const { return static_cast<int>(m_joints.size()); }
+    int SkippedJoints() const { return m_skippedJoints; }
+
+private:
+    btDefaultCollisionConfiguration m_config;
+    btCollisionDispatcher m_dispatcher{&m_config};
+    btDbvtBroadphase m_broadphase;
+    btSequentialImpulseConstraintSolver m_solver;
+    btDiscreteDynamicsWorld m_world{&m_dispatcher, &m_broadphase, &m_solver, &m_config};
+    std::vector<std::unique_ptr<btRigidBody>> m_bodies;
+    std::vector<std::unique_ptr<btCollisionObject>> m_objects;
+    std::vector<std::unique_ptr<btTypedConstraint>> m_joints;
+    std::unordered_map<const btCollisionObject*, btRigidBody*> m_copyOf;
+    int m_skippedJoints = 0;
+};
+
+void BM_StressBulletStep(benchmark::State& state) {
+    tolm::bench::TemporaryDirectory links;
+    GameRun run(StressContent(links.Path()));
+    if (!Populate(run)) {
+        state.SkipWithError("the stress level did not load or populate");
+        return;
+    }
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(run.World());
+    physics.SyncTransforms();
+    PlainCopy plain(physics.Backend());
+    if (plain.SkippedJoints() > 0) {
+        state.SkipWithError("the stress world holds a kind of joint the plain copy does not make");
+        return;
+    }
+    tolm::bench::TimeEach(state, kTimedFrames, "step failed", "slow_steps", [&](int) {
+        plain.Step(kStep);
+        return true;
+    });
+    state.counters["bodies"] = plain.Bodies();
+    state.counters["joints"] = plain.Joints();
 }
 
 double ResidentMegabytes() {
@@ -179,6 +331,7 @@ void BM_LevelLoad(benchmark::State& state) {
 
 BENCHMARK(BM_StressFrame)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StressPhysicsStep)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StressBulletStep)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace game_bench

@@ -83,6 +83,10 @@ private:
     bool m_rebuildObject = false;
     bool m_inWorld = false;  // its own object is in the Bullet world
     bool m_warned = false;
+    // Whether a component on its object or its body's would hear its
+    // contacts, as of step m_receiversStep.
+    bool m_hasReceivers = false;
+    std::int64_t m_receiversStep = -1;
 };
 
 class BoxCollider : public Collider {

@@ -70,7 +70,7 @@ private:
     std::unique_ptr<btTypedConstraint> m_constraint;
     RigidBody* m_a = nullptr;  // the bodies m_constraint holds
     RigidBody* m_b = nullptr;
-    Frame m_inA, m_inB;  // the rest frames in each body's space
+    Frame m_inA, m_inB;  // the rest frames in each body's object's space
     bool m_framesValid = false;
     // The fields the frames were made from.
     Vector3 m_appliedAnchor, m_appliedAxis, m_appliedSecond;

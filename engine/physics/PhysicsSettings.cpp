@@ -87,8 +87,24 @@ std::optional<PhysicsSettings> PhysicsSettings::FromJson(const Json& json, const
             }
         } else if (member == "ignoredPairs") {
             // Read after "layers", wherever it stands, so names resolve.
+        } else if (member == "solverIterations") {
+            if (!value.is_number_integer() || value.get<std::int64_t>() < 1 || value.get<std::int64_t>() > 1000) {
+                r.Error(path, Expected("a whole number from 1 to 1000", value));
+                continue;
+            }
+            s.solverIterations = value.get<int>();
+        } else if (member == "sleepLinearSpeed" || member == "sleepAngularSpeed") {
+            if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0 ||
+                value.get<double>() > 1e6) {
+                r.Error(path, Expected(member == "sleepLinearSpeed" ? "metres a second, 0 or more"
+                                                                    : "radians a second, 0 or more",
+                                       value));
+                continue;
+            }
+            (member == "sleepLinearSpeed" ? s.sleepLinearSpeed : s.sleepAngularSpeed) = value.get<float>();
         } else {
-            r.Error(path, "unknown member (expected fixedStep, gravity, layers or ignoredPairs)");
+            r.Error(path, "unknown member (expected fixedStep, gravity, layers, ignoredPairs, solverIterations, "
+                          "sleepLinearSpeed or sleepAngularSpeed)");
         }
     }
     if (json.contains("ignoredPairs")) {

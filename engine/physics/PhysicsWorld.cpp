@@ -140,6 +140,13 @@ void PhysicsWorld::Apply(const PhysicsSettings& settings) {
             Layers::Name(i, settings.layerNames[static_cast<std::size_t>(i)]);
     m_owner->GetClock().fixedDelta = settings.fixedStep;
     Gravity(settings.gravity);
+    m_world->getSolverInfo().m_numIterations = settings.solverIterations;
+    if (settings.sleepLinearSpeed != m_sleepLinear || settings.sleepAngularSpeed != m_sleepAngular) {
+        m_sleepLinear = settings.sleepLinearSpeed;
+        m_sleepAngular = settings.sleepAngularSpeed;
+        for (RigidBody* b : m_bodies)
+            if (b->m_body) b->m_body->setSleepingThresholds(m_sleepLinear, m_sleepAngular);
+    }
     if (m_collides != settings.collides) {
         m_collides = settings.collides;
         // Pairs are filtered when they form: put everything in again.
@@ -188,6 +195,9 @@ void PhysicsWorld::LayersCollide(int a, int b, bool collide) {
     PhysicsSettings s;
     s.fixedStep = m_owner->GetClock().fixedDelta;
     s.gravity = m_gravity;
+    s.solverIterations = m_world->getSolverInfo().m_numIterations;
+    s.sleepLinearSpeed = m_sleepLinear;
+    s.sleepAngularSpeed = m_sleepAngular;
     for (int i = 0; i < 32; ++i) s.layerNames[static_cast<std::size_t>(i)] = std::string(Layers::Name(i));
     s.collides = m_collides;
     auto set = [&](int x, int y) {
@@ -411,8 +421,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
     const Vector3 scale = Abs(t.WorldScale());
     btRigidBody& body = *b.m_body;
 
-    // The shape: the one collider itself when it sits at the body's origin,
-    // otherwise a compound of them all.
+    // The shape: the one collider itself, or a compound of them all.
     for (Collider* c : b.m_shapes) {
         Transform& ct = c->HostTransform();
         const Matrix4x4 cw = &ct == &t ? world : ct.LocalToWorld();
@@ -424,14 +433,21 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
     }
     btCollisionShape* shape = m_emptyShape.get();
     b.m_compound.reset();
-    if (b.m_shapes.size() == 1 && &b.m_shapes[0]->Host() == &b.Host() && b.m_shapes[0]->m_center == Vector3::zero) {
+    b.m_shapePosition = Vector3::zero;
+    b.m_shapeRotation = Quaternion::identity;
+    if (b.m_shapes.size() == 1) {
+        // Bullet gets the collider's shape itself, the body at its centre:
+        // a compound of one child costs more in every pair test.
         shape = b.m_shapes[0]->m_shape.get();
+        b.m_shapePosition = b.m_shapes[0]->m_childPosition;
+        b.m_shapeRotation = b.m_shapes[0]->m_childRotation;
     } else if (!b.m_shapes.empty()) {
         b.m_compound = std::make_unique<btCompoundShape>(b.m_shapes.size() > 4, static_cast<int>(b.m_shapes.size()));
         for (Collider* c : b.m_shapes)
             b.m_compound->addChildShape(ToBt(c->m_childPosition, c->m_childRotation), c->m_shape.get());
         shape = b.m_compound.get();
     }
+    b.m_shapeOffset = b.m_shapePosition != Vector3::zero || b.m_shapeRotation != Quaternion::identity;
     body.setCollisionShape(shape);
 
     // Mass, kind, damping and gravity.
@@ -461,6 +477,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         body.setMassProps(mass, inertia);
         body.forceActivationState(ACTIVE_TAG);
         body.setDeactivationTime(0);
+        body.setSleepingThresholds(m_sleepLinear, m_sleepAngular);
     }
     // Continuous collision: a body can only pass through a wall between two
     // steps when it moves further than its own smallest extent in one, so
@@ -488,7 +505,7 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
     }
-    Teleport(body, ToBt(position, rotation));
+    Teleport(body, BodyPose(b, position, rotation));
     ApplyLocks(b);
 
     b.m_tag = {&b, nullptr, static_cast<std::uint8_t>(b.Host().Layer()), false, false};
@@ -576,8 +593,8 @@ void PhysicsWorld::Connect(Joint& j) {
         // The rest pose is the pose the bodies have now.
         Transform& t = j.HostTransform();
         btTransform frame = ToBt(t.TransformPoint(j.anchor), (t.Rotation() * j.FrameRotation()).Normalized());
-        btTransform inA = a->m_body->getWorldTransform().inverse() * frame;
-        btTransform inB = b ? b->m_body->getWorldTransform().inverse() * frame : frame;
+        btTransform inA = ObjectPose(*a).inverse() * frame;
+        btTransform inB = b ? ObjectPose(*b).inverse() * frame : frame;
         j.m_inA = {FromBt(inA.getOrigin()), FromBt(inA.getRotation())};
         j.m_inB = {FromBt(inB.getOrigin()), FromBt(inB.getRotation())};
         j.m_framesValid = true;
@@ -586,7 +603,16 @@ void PhysicsWorld::Connect(Joint& j) {
         j.m_appliedSecond = j.SecondAxis();
         j.m_appliedOther = other;
     }
-    j.m_constraint = j.Make(*a->m_body, b ? *b->m_body : btTypedConstraint::getFixedBody(), j.m_inA, j.m_inB);
+    // Kept in the objects' frames, given in the Bullet bodies' (which sit at
+    // their shapes' centres).
+    auto inBody = [](const RigidBody* body, const Joint::Frame& f) -> Joint::Frame {
+        if (!body || !body->m_shapeOffset) return f;
+        const btTransform t =
+                ToBt(body->m_shapePosition, body->m_shapeRotation).inverse() * ToBt(f.position, f.rotation);
+        return {FromBt(t.getOrigin()), FromBt(t.getRotation())};
+    };
+    j.m_constraint = j.Make(*a->m_body, b ? *b->m_body : btTypedConstraint::getFixedBody(), inBody(a, j.m_inA),
+                            inBody(b, j.m_inB));
     j.m_appliedLimits = j.LimitKey();
     j.m_appliedCollide = j.bodiesCollide;
     m_world->addConstraint(j.m_constraint.get(), !j.bodiesCollide);
@@ -604,9 +630,21 @@ float PhysicsWorld::DampingFor(float drag) const {
     return static_cast<float>(std::clamp(d, 0.0, 1.0));
 }
 
+btTransform PhysicsWorld::BodyPose(const RigidBody& b, const Vector3& position, const Quaternion& rotation) {
+    btTransform pose = ToBt(position, rotation);
+    if (b.m_shapeOffset) pose = pose * ToBt(b.m_shapePosition, b.m_shapeRotation);
+    return pose;
+}
+
+btTransform PhysicsWorld::ObjectPose(const RigidBody& b) {
+    const btTransform& pose = b.m_body->getWorldTransform();
+    if (!b.m_shapeOffset) return pose;
+    return pose * ToBt(b.m_shapePosition, b.m_shapeRotation).inverse();
+}
+
 void PhysicsWorld::PushPose(RigidBody& b, const Matrix4x4& world, bool teleport) {
     btRigidBody& body = *b.m_body;
-    btTransform pose = ToBt(world.GetPosition(), b.HostTransform().Rotation());
+    btTransform pose = BodyPose(b, world.GetPosition(), b.HostTransform().Rotation());
     if (teleport) {
         Teleport(body, pose);
         body.activate();
@@ -614,7 +652,9 @@ void PhysicsWorld::PushPose(RigidBody& b, const Matrix4x4& world, bool teleport)
         // Bullet derives the kinematic velocity from the last pose to this one.
         body.setWorldTransform(pose);
     }
-    m_world->updateSingleAabb(&body);
+    // The step itself updates the bounds of every awake body (as this one
+    // is now); a query before it needs them at once.
+    if (!m_syncingForStep) m_world->updateSingleAabb(&body);
     b.m_seen = world;
 }
 
@@ -714,7 +754,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         object.setWorldTransform(ToBt(world.MultiplyPoint3x4(c.m_center), t.Rotation()));
         if (c.m_tag.fixed) WakeTouching(object);
         m_world->updateSingleAabb(&object);
-    } else if (inShape && owner->m_inWorld && owner->m_compound) {
+    } else if (inShape && owner->m_inWorld) {
         // A collider on a descendant: has it moved relative to its body?
         Transform& bt = owner->HostTransform();
         const Quaternion inverse = Quaternion::Inverse(bt.Rotation());
@@ -723,6 +763,12 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         if (Near(position, c.m_childPosition, 1e-5f) && Approximately(rotation, c.m_childRotation, 1e-5f)) return;
         c.m_childPosition = position;
         c.m_childRotation = rotation;
+        if (!owner->m_compound) {
+            // The body sits at this collider's centre: it is placed anew.
+            TakeOut(*owner);
+            MarkRebuild(*owner);
+            return;
+        }
         auto index = std::find(owner->m_shapes.begin(), owner->m_shapes.end(), &c) - owner->m_shapes.begin();
         owner->m_compound->updateChildTransform(static_cast<int>(index), ToBt(position, rotation), true);
         m_world->updateSingleAabb(owner->m_body.get());
@@ -778,7 +824,9 @@ void PhysicsWorld::SimulatePhysics(double step) {
     if (!(step > 0) || !std::isfinite(step)) return;
     m_stepping = true;
     m_step = step;
+    m_syncingForStep = true;
     SyncAll();
+    m_syncingForStep = false;
     for (RigidBody* b : m_bodies) {
         b->m_wasActive = b->m_body->isActive();
         b->m_stepVelocity = FromBt(b->m_body->getLinearVelocity());
@@ -796,7 +844,7 @@ void PhysicsWorld::SimulatePhysics(double step) {
 void PhysicsWorld::Restore(RigidBody& b) {
     btRigidBody& body = *b.m_body;
     Transform& t = b.HostTransform();
-    Teleport(body, ToBt(t.Position(), t.Rotation()));
+    Teleport(body, BodyPose(b, t.Position(), t.Rotation()));
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
     body.clearForces();
@@ -840,7 +888,7 @@ void PhysicsWorld::WriteBack() {
         int depth = 0;
         for (const Transform* p = t.Parent(); p; p = p->Parent()) ++depth;
         maxDepth = std::max(maxDepth, depth);
-        const btTransform& w = body.getWorldTransform();
+        const btTransform w = ObjectPose(*b);
         m_writes.push_back({b, &t, FromBt(w.getOrigin()), FromBt(w.getRotation()), depth});
     }
     // Parents before children: a child's world pose is relative to its
@@ -897,6 +945,8 @@ void PhysicsWorld::GatherContacts() {
             Collider* c0 = ColliderAt(*t0, p.m_index0);
             Collider* c1 = ColliderAt(*t1, p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
+            // A pair nothing on either side would hear is not gathered.
+            if (!HasReceivers(*c0) && !HasReceivers(*c1)) continue;
             const bool swap = Id(*c0) > Id(*c1);
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
@@ -950,6 +1000,14 @@ bool PhysicsWorld::CollectReceivers(const Collider& own) {
         for (Component* c : body->Host().Components())
             if (!Silent(*c)) m_receivers.emplace_back(c);
     return !m_receivers.empty();
+}
+
+bool PhysicsWorld::HasReceivers(Collider& c) {
+    if (c.m_receiversStep != m_steps) {
+        c.m_receiversStep = m_steps;
+        c.m_hasReceivers = CollectReceivers(c);
+    }
+    return c.m_hasReceivers;
 }
 
 void PhysicsWorld::Deliver(Collider& own, Collider& other, bool trigger, int phase,

@@ -47,6 +47,7 @@ class btCollisionObject;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btEmptyShape;
+class btTransform;
 struct btOverlapFilterCallback;
 
 namespace engine {
@@ -64,7 +65,8 @@ public:
     ~PhysicsWorld() override;
 
     // --- settings ---
-    // Fixed step, gravity, layer names and matrix at once.
+    // Fixed step, gravity, layer names and matrix, solver passes and sleeping
+    // thresholds at once.
     void Apply(const PhysicsSettings& settings);
     Vector3 Gravity() const { return m_gravity; }
     void Gravity(const Vector3& g);
@@ -102,6 +104,10 @@ public:
     int BackendObjectCount() const;
     int BackendConstraintCount() const;
     std::int64_t StepCount() const { return m_steps; }
+    // The Bullet world itself, read-only: for benchmarks that copy the scene
+    // into a plain Bullet world. Each collision object's user pointer is a
+    // PhysicsTag.
+    const btDiscreteDynamicsWorld& Backend() const { return *m_world; }
 
     void SimulatePhysics(double step) override;
 
@@ -167,6 +173,9 @@ private:
     void Rebuild(Collider& collider, RigidBody* owner, bool inShape);
     void SyncJoint(Joint& joint);
     void PushPose(RigidBody& body, const Matrix4x4& world, bool teleport);
+    // The Bullet body's pose for its object's world pose, and back.
+    static btTransform BodyPose(const RigidBody& body, const Vector3& position, const Quaternion& rotation);
+    static btTransform ObjectPose(const RigidBody& body);
     void ApplyLocks(RigidBody& body);
     void WriteBack();
     void Restore(RigidBody& body);
@@ -178,6 +187,8 @@ private:
     bool Silent(const Component& c);
     // Fills m_receivers with what may handle own's messages; false if nothing.
     bool CollectReceivers(const Collider& own);
+    // Whether CollectReceivers finds anything for it, looked at once a step.
+    bool HasReceivers(Collider& collider);
     // To the components CollectReceivers found.
     void Deliver(Collider& own, Collider& other, bool trigger, int phase, std::span<const ContactPoint> contacts,
                  const Vector3& relativeVelocity);
@@ -195,6 +206,7 @@ private:
     Vector3 m_gravity{0, -9.81f, 0};
     std::array<std::uint32_t, 32> m_collides;
     double m_step = 0.02;
+    float m_sleepLinear = 0.8f, m_sleepAngular = 1.0f;
 
     // In registration order, which is the order everything is built and
     // synced in (so the same scene gives the same Bullet world).
@@ -228,6 +240,7 @@ private:
 
     std::int64_t m_steps = 0;
     bool m_stepping = false;
+    bool m_syncingForStep = false;  // the step's own sync: it updates awake bodies' bounds itself
 };
 
 }  // namespace engine

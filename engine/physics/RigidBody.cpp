@@ -103,12 +103,12 @@ void RigidBody::ApplyImpulseOrForce(const Vector3& force, const Vector3* point, 
 }
 
 Vector3 RigidBody::Position() const {
-    if (m_body && m_inWorld) return FromBt(m_body->getWorldTransform().getOrigin());
+    if (m_body && m_inWorld) return FromBt(m_world->ObjectPose(*this).getOrigin());
     return HostTransform().Position();
 }
 
 Quaternion RigidBody::Rotation() const {
-    if (m_body && m_inWorld) return FromBt(m_body->getWorldTransform().getRotation());
+    if (m_body && m_inWorld) return FromBt(m_world->ObjectPose(*this).getRotation());
     return HostTransform().Rotation();
 }
 

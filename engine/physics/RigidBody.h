@@ -72,7 +72,7 @@ public:
     RigidBody();
     ~RigidBody() override;
 
-    // World-space velocity, metres per second.
+    // World-space velocity of the centre of mass, metres per second.
     Vector3 Velocity() const;
     void Velocity(const Vector3& v);
     // World-space angular velocity: its direction is the axis (turning as
@@ -80,8 +80,9 @@ public:
     Vector3 AngularVelocity() const;
     void AngularVelocity(const Vector3& w);
 
-    // A force through the centre of mass (the object's origin). Ignored by
-    // kinematic bodies.
+    // A force through the centre of mass (the centre of the collider when the
+    // body has one, otherwise the object's origin). Ignored by kinematic
+    // bodies.
     void AddForce(const Vector3& force, ForceKind kind = ForceKind::Force);
     // A force at a world point: off the centre it also turns the body.
     void AddForceAtPoint(const Vector3& force, const Vector3& point, ForceKind kind = ForceKind::Force);
@@ -122,6 +123,12 @@ private:
     std::unique_ptr<btRigidBody> m_body;
     std::unique_ptr<btCompoundShape> m_compound;
     std::vector<Collider*> m_shapes;  // the shape's colliders, in compound child order
+    // Where the Bullet body sits in its object's frame: a body of one
+    // collider is given that collider's shape directly, so it sits at the
+    // collider's centre and turn; a compound (or no shape) at the origin.
+    Vector3 m_shapePosition;
+    Quaternion m_shapeRotation;
+    bool m_shapeOffset = false;  // the two above are not the identity
     PhysicsTag m_tag;
 
     // What the Bullet body was last given, to notice changes.

@@ -410,6 +410,34 @@ TEST_F(GameSceneTest, AShotKillsAnEnemyInTheOpenButNotOneBehindAWall) {
 // releases them and then shoved along z by a heavy body on the player's
 // layer (as the ragdoll shoves them) stay in the plane, so a shot aimed at
 // each of them, on screen, kills it.
+// A ragdoll knocked towards the viewer stops at the glass, as the player does.
+TEST_F(GameSceneTest, TheGlassKeepsDeadEnemiesInTheShaft) {
+    Frames(2);
+    auto* tmpl = engine::Resources::Load<engine::SceneObject>("templates/Enemy");
+    ASSERT_NE(tmpl, nullptr);
+    engine::SceneObject& level = Game().CurrentLevel()->Host();
+    const engine::Vector3 shoulder = Player().upperArm->Position();
+    engine::SceneObject* enemy = engine::Spawn(
+            *tmpl, &level, engine::Vector3{shoulder.x + 2, shoulder.y + 3, PlayerController::kPlayPlaneZ});
+    ASSERT_NE(enemy, nullptr);
+    auto* controller = enemy->Get<EnemyController>();
+    controller->Init(&Player());
+    Frames(3);
+    engine::Ref<engine::Transform> ragdoll = controller->ragdollParent;
+    controller->Killed({}, false);
+    Frames(1);
+    ASSERT_TRUE(ragdoll);
+    std::vector<engine::Ref<engine::RigidBody>> bones;
+    for (engine::RigidBody* b : ragdoll->Host().GetAllInChildren<engine::RigidBody>()) bones.emplace_back(b);
+    ASSERT_GT(bones.size(), 5u);
+    for (int frame = 0; frame < 40; ++frame) {
+        for (const auto& bone : bones) bone->Velocity({0, bone->Velocity().y, -8});
+        Frames(1);
+    }
+    Frames(60);
+    for (const auto& bone : bones) EXPECT_GT(bone->Position().z, -1.3f) << bone->Name();
+}
+
 TEST_F(GameSceneTest, ShovedEnemiesStayInThePlayPlaneWhereShotsReachThem) {
     Frames(2);
     auto* tmpl = engine::Resources::Load<engine::SceneObject>("templates/Enemy");

@@ -6,6 +6,7 @@
 
 #include "engine/anim/AnimationDriver.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Joint.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
@@ -15,6 +16,17 @@
 
 namespace level_test {
 namespace {
+
+// Turns its object a degree about z every physics step, as an animation would.
+class Turner : public engine::Component {
+    TOLM_CLASS(Turner, engine::Component)
+protected:
+    void PhysicsStep() override {
+        HostTransform().LocalRotation(HostTransform().LocalRotation() *
+                                      engine::Quaternion::AngleAxis(1, engine::Vector3::forward));
+    }
+};
+TOLM_REFLECT(Turner, "test.Turner") {}
 
 int MediumImpacts() {
     int n = 0;
@@ -202,6 +214,57 @@ TEST_F(LevelTest, AKilledEnemyReleasesItsRagdollForFiveSecondsAndGoes) {
         Seconds(0.3);
         EXPECT_EQ(ragdoll, nullptr);
     }
+}
+
+// A live enemy's bones are out of the physics world; at death they join it
+// where the animation left them, still, turning as it turned them, their
+// joint connected.
+TEST_F(LevelTest, ALiveEnemysBonesJoinThePhysicsWorldOnlyAtDeath) {
+    PlayerController& player = Player({0, 0, 0.5f});
+    Game(&player);
+    EnemyController& tmpl = EnemyTemplate();
+    tmpl.deadLayer = 9;
+    engine::Transform& rig = *tmpl.ragdollParent;
+    engine::SceneObject& pelvis = rig.Children()[0]->Host();
+    engine::SceneObject& head = rig.Children()[1]->Host();
+    head.GetTransform().LocalPosition({0, 0.6f, 0});
+    pelvis.Add<engine::BoxCollider>()->size = {0.3f, 0.3f, 0.3f};
+    head.Add<engine::SphereCollider>()->radius = 0.15f;
+    auto* neck = head.Add<engine::CharacterJoint>();
+    neck->otherBody = pelvis.Get<engine::RigidBody>();
+    neck->anchor = {0, -0.2f, 0};
+    head.Add<Turner>();
+
+    EnemyController* enemy = engine::Spawn(tmpl, nullptr, engine::Vector3{4, 0, 0.5f});
+    enemy->Init(&player);
+    Frames(6);
+    engine::Ref<engine::RigidBody> pelvisBody = enemy->ragdollParent->Children()[0]->Host().Get<engine::RigidBody>();
+    engine::Ref<engine::RigidBody> headBody = enemy->ragdollParent->Children()[1]->Host().Get<engine::RigidBody>();
+    engine::Ref<engine::CharacterJoint> joint = headBody->Host().Get<engine::CharacterJoint>();
+    ASSERT_TRUE(pelvisBody && headBody && joint);
+    EXPECT_TRUE(enemy->Body()->InWorld());
+    EXPECT_FALSE(pelvisBody->InWorld());
+    EXPECT_FALSE(headBody->InWorld());
+    EXPECT_FALSE(joint->Connected());
+    // The bones are no part of the enemy's own shape either.
+    EXPECT_EQ(engine::PhysicsWorld::Current().CastRay({4.6f, 0.6f, -5}, engine::Vector3::forward, 10), std::nullopt);
+
+    headBody->Host().Get<Turner>()->Enabled(false);
+    const engine::Vector3 headAt = headBody->HostTransform().Position();
+    const engine::Quaternion headTurn = headBody->HostTransform().Rotation();
+    enemy->Killed({}, false);
+    EXPECT_TRUE(pelvisBody->InWorld());
+    EXPECT_TRUE(headBody->InWorld());
+    EXPECT_TRUE(joint->Connected());
+    EXPECT_FALSE(headBody->isKinematic);
+    EXPECT_EQ(headBody->Host().Layer(), 9);
+    EXPECT_EQ(headBody->Velocity(), engine::Vector3::zero);
+    EXPECT_EQ(pelvisBody->AngularVelocity(), engine::Vector3::zero);
+    const float perStep = engine::kDeg2Rad / static_cast<float>(World().GetClock().fixedDelta);
+    EXPECT_NEAR(headBody->AngularVelocity().z, perStep, perStep * 0.01f);
+    EXPECT_NEAR(headBody->AngularVelocity().x, 0, 1e-3f);
+    EXPECT_LT((headBody->HostTransform().Position() - headAt).Magnitude(), 1e-5f);
+    EXPECT_TRUE(engine::Approximately(headBody->HostTransform().Rotation(), headTurn, 1e-5f));
 }
 
 TEST_F(LevelTest, BonesAreNamedFromTheHumanoidMap) {

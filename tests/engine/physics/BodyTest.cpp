@@ -1,6 +1,7 @@
 // Rigid bodies: falling and landing, kinematic bodies, forces, compound
 // shapes, and bodies and colliders that come, go and change at run time.
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
@@ -180,6 +181,82 @@ TEST_F(BodyTest, CollidersOnDescendantsWithoutBodiesFormTheBodysShape) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, left.Get<Collider>());
     EXPECT_EQ(hit->rigidBody, &body);
+}
+
+// A body of one collider gives Bullet that collider's shape itself, placed at
+// the collider's centre, whether the collider is off the object's origin or
+// on a child: the object keeps its own pose, offset by as much.
+TEST_F(BodyTest, ABodyOfOneOffCentreColliderHasItsShapeAndKeepsItsObjectsPose) {
+    struct Case {
+        const char* name;
+        Vector3 center;       // the collider's centre on the object holding it
+        Vector3 childOffset;  // where that object is below the body's; zero: the body's own object
+        float restingY;       // the body's object once it rests on the floor
+    };
+    const Case cases[] = {
+            {"centre off the origin", {0.5f, 0.25f, 0}, {}, 0.25f},
+            {"collider on a child", {}, {0, -0.75f, 0}, 1.25f},
+            {"both", {0, 0.5f, 0}, {0.25f, -1, 0}, 1.0f},
+    };
+    Floor();
+    struct Made {
+        SceneObject* host;
+        SceneObject* holder;
+        RigidBody* body;
+        BoxCollider* box;
+    };
+    std::vector<Made> made;
+    float x = -6;
+    for (const Case& c : cases) {
+        SceneObject& host = Make("Body");
+        host.GetTransform().Position({x, 4, 0});
+        x += 6;
+        RigidBody& body = *host.Add<RigidBody>();
+        SceneObject& holder = c.childOffset == Vector3::zero ? host : Make("Child", &host);
+        if (&holder != &host) holder.GetTransform().LocalPosition(c.childOffset);
+        auto* box = holder.Add<BoxCollider>();
+        box->center = c.center;
+        made.push_back({&host, &holder, &body, box});
+    }
+    Steps(1);
+
+    // Each Bullet body holds its box itself, centred on it.
+    const btCollisionObjectArray& objects = Physics().Backend().getCollisionObjectArray();
+    int boxes = 0;
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject& o = *objects[i];
+        if (o.isStaticOrKinematicObject()) continue;
+        EXPECT_EQ(o.getCollisionShape()->getShapeType(), BOX_SHAPE_PROXYTYPE);
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, 3);
+
+    Steps(150);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Made& m = made[i];
+        Transform& t = m.host->GetTransform();
+        EXPECT_NEAR(t.Position().y, cases[i].restingY, 0.02f);
+        EXPECT_NEAR(m.body->Position().x, t.Position().x, 1e-4f);
+        EXPECT_NEAR(m.body->Position().y, t.Position().y, 1e-4f);
+        EXPECT_TRUE(Approximately(m.body->Rotation(), t.Rotation(), 1e-4f));
+        const Vector3 centre = m.holder->GetTransform().TransformPoint(m.box->center);
+        std::optional<RayHit> hit = Physics().CastRay({centre.x, 10, 0}, Vector3::down);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider, m.box);
+        EXPECT_NEAR(hit->point.y, 1, 0.03f);
+
+        // Teleported, turned a quarter about z, it lands there on its side.
+        m.body->Position({t.Position().x + 1, 3, 0});
+        m.body->Rotation(Quaternion::AngleAxis(90, Vector3::forward));
+    }
+    Steps(150);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Made& m = made[i];
+        EXPECT_NEAR(m.body->Position().x, m.host->GetTransform().Position().x, 1e-4f);
+        EXPECT_NEAR(m.holder->GetTransform().TransformPoint(m.box->center).y, 0.5f, 0.02f);
+    }
 }
 
 TEST_F(BodyTest, ReparentingMovesCollidersBetweenBodiesAndKeepsPoses) {

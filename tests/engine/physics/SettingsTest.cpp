@@ -1,5 +1,6 @@
 // physics.json: what it sets and how its mistakes are reported.
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Layers.h"
@@ -40,6 +41,34 @@ TEST_F(SettingsTest, TheSettingsSetStepGravityLayersAndMatrix) {
     EXPECT_EQ(Physics().Gravity(), Vector3(1, -5, 0));
 }
 
+// A box gliding at 0.5 m/s on ice sleeps after 2 s under Bullet's thresholds
+// (0.8 m/s), and keeps gliding under lower ones; the solver's passes reach Bullet.
+TEST_F(SettingsTest, TheSettingsSetTheSolversPassesAndWhenBodiesSleep) {
+    struct Case {
+        const char* json;
+        int passes;
+        bool sleeps;
+    } cases[] = {
+            {R"({})", 10, true},
+            {R"({"solverIterations": 4, "sleepLinearSpeed": 0.1, "sleepAngularSpeed": 0.1})", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        RebuildWorld();
+        ContentErrors errors;
+        auto settings = PhysicsSettings::FromJson(Json::parse(c.json), "physics.json", errors);
+        ASSERT_TRUE(settings);
+        Physics().Apply(*settings);
+        RigidBody& box = DynamicBox("Box", {0, 5, 0});
+        box.useGravity = false;
+        Steps(1);
+        box.Velocity({0.5f, 0, 0});
+        Steps(150);  // 3 s
+        EXPECT_EQ(Physics().Backend().getSolverInfo().m_numIterations, c.passes);
+        EXPECT_EQ(box.Sleeping(), c.sleeps);
+    }
+}
+
 TEST_F(SettingsTest, MistakesAreReportedWithTheirPlaceAndChangeNothing) {
     struct Case {
         const char* json;
@@ -53,6 +82,10 @@ TEST_F(SettingsTest, MistakesAreReportedWithTheirPlaceAndChangeNothing) {
             {R"({"ignoredPairs": [["Ghost", 0]]})", "/ignoredPairs/0/0", "no layer is named \"Ghost\""},
             {R"({"ignoredPairs": [[0]]})", "/ignoredPairs/0", "[layer, layer]"},
             {R"({"gravityScale": 2})", "/gravityScale", "unknown member"},
+            {R"({"solverIterations": 0})", "/solverIterations", "a whole number from 1 to 1000"},
+            {R"({"solverIterations": 2.5})", "/solverIterations", "a whole number from 1 to 1000"},
+            {R"({"sleepLinearSpeed": -1})", "/sleepLinearSpeed", "metres a second, 0 or more"},
+            {R"({"sleepAngularSpeed": "slow"})", "/sleepAngularSpeed", "radians a second, 0 or more"},
             {R"([1])", "", "an object"},
     };
     for (const Case& c : cases) {
