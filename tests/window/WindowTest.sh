@@ -63,7 +63,11 @@ has_screenshots() { (($(screenshots | wc -l) >= $1)); }
 # The width and height stored in a PNG's header.
 png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$1"; }
 geometry_is() { xdotool getwindowgeometry "$window" | grep -q "Geometry: $1\$"; }
-is_active() { [[ $(xdotool getactivewindow) == "$window" ]]; }
+# Asks the window manager to activate the window (again, while polled).
+activate() {
+    xdotool windowactivate "$window"
+    [[ $(xdotool getactivewindow) == "$window" ]]
+}
 find_window() {
     window=$(xdotool search --onlyvisible --pid "$game" --name '^Tolm$' | head -n 1)
     [[ -n $window ]]
@@ -75,8 +79,7 @@ find_window() {
 game=$!
 window=""
 wait_until "window of the game" find_window
-xdotool windowactivate "$window" >/dev/null 2>&1 || true
-wait_until "focus on the window" is_active
+wait_until "focus on the window" activate
 
 # Keys and the mouse go through XTEST, as from a keyboard and a mouse.
 xdotool key F12
