@@ -77,6 +77,8 @@ public:
     // The content paths of every sound (SoundEffect or MusicPattern asset)
     // under the content root's audio/ folder, sorted. Loads each file.
     static std::vector<std::string> SoundPaths();
+    // A playback rate between low and high, from the audio's own generator.
+    float RandomPitch(float low, float high) { return m_random.Range(low, high); }
     // Loads and plays; nothing when the sound cannot be loaded.
     void Play(std::string_view path, float volume = 1, float pan = 0);
     // The pan of a point in the world: its place across the main camera's

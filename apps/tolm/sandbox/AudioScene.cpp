@@ -1,5 +1,5 @@
-// Audio: every sound of the content, one after another, its name lit while
-// it plays; a tap plays the lit one again. Run it in a window to hear it, or
+// Audio: every sound of the content, one after another from a sound source
+// on its name, lit while it plays; a tap plays the lit one again. Run it in a window to hear it, or
 // with --audio-out to write it.
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "apps/tolm/sandbox/SandboxParts.h"
 #include "engine/app/Sandbox.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/SoundSource.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
@@ -25,7 +26,7 @@ class SoundParade : public Component {
     TOLM_CLASS(SoundParade, Component)
 public:
     float gap = 1.2f;
-    std::vector<std::string> sounds;
+    std::vector<Ref<audio::SoundSource>> sounds;
     std::vector<Ref<TextLabel>> labels;
 
     void Update() override {
@@ -39,10 +40,7 @@ public:
 
 private:
     void PlayCurrent() {
-        audio::Audio& audio = audio::Audio::Current();
-        // Music patterns loop on the music bus; the others are effects.
-        audio.StopMusic(0.1f);
-        audio.Play(sounds[m_current]);
+        if (audio::SoundSource* source = sounds[m_current].Get()) source->Play();
         m_next = Time::GameTime() + gap;
         for (std::size_t i = 0; i < labels.size(); ++i)
             if (TextLabel* l = labels[i].Get())
@@ -62,19 +60,24 @@ TOLM_SANDBOX_SCENE(audio, "Audio: every sound of the content in turn, its name l
     MakeCamera(world, {0, 0, -10}, {0, 0, 0.5f}).clearColor = {0.10f, 0.10f, 0.14f, 1};
     SceneObject& root = world.CreateObject("Canvas").Add<Canvas>()->Host();
     SoundParade* parade = root.Add<SoundParade>();
-    parade->sounds = audio::Audio::SoundPaths();
+    const std::vector<std::string> paths = audio::Audio::SoundPaths();
     const float line = 40;
-    const float top = line * static_cast<float>(parade->sounds.size()) / 2;
-    for (std::size_t i = 0; i < parade->sounds.size(); ++i) {
-        UiRect* r = world.CreateObject(parade->sounds[i], &root).Add<UiRect>();
+    const float top = line * static_cast<float>(paths.size()) / 2;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        UiRect* r = world.CreateObject(paths[i], &root).Add<UiRect>();
         r->anchorMin = r->anchorMax = {0.5f, 0.5f};
         r->pivot = {0.5f, 0.5f};
         r->anchoredPosition = {0, top - line * static_cast<float>(i)};
         r->sizeDelta = {480, line};
         TextLabel* label = r->Host().Add<TextLabel>();
-        label->Text(parade->sounds[i]);
+        label->Text(paths[i]);
         label->fontSize = 26;
         parade->labels.emplace_back(label);
+        // Each sound from its own source, centred (a name has no place in the world).
+        audio::SoundSource* source = r->Host().Add<audio::SoundSource>();
+        source->sound = paths[i];
+        source->spatial = false;
+        parade->sounds.emplace_back(source);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "engine/audio/SoundSource.h"
 #include "engine/audio/Synth.h"
 #include "tests/support/TestWorld.h"
 
@@ -93,6 +94,37 @@ TEST_F(AudioTest, WithoutADeviceTheRunIsSilentAndSaysSoOnce) {
     audio.Play("audio/Beep");
     Frames(5);
     EXPECT_EQ(audio.Started().at("audio/Beep"), 1u);
+}
+
+// The sound-source component: loads its sound when made, plays once on
+// create when asked, then at each Play, at a pitch within its range.
+TEST_F(AudioTest, ASoundSourcePlaysOnCreateAndOnPlayWithinItsPitchRange) {
+    Audio& audio = Audio::Current();
+    std::string error;
+    ASSERT_TRUE(audio.OpenFile(DataDir() / "source.wav", &error));
+    engine::SceneObject& object = Make("Speaker");
+    object.SetActive(false);
+    SoundSource* source = object.Add<SoundSource>();
+    source->sound = "audio/Beep";
+    source->playOnCreate = true;
+    source->pitchMin = 0.5f;
+    source->pitchMax = 0.5f;
+    object.SetActive(true);
+    Frames(1);
+    EXPECT_EQ(audio.Started().at("audio/Beep"), 1u);
+    source->Play();
+    source->PlayOneShot("audio/Beep");
+    EXPECT_EQ(audio.Started().at("audio/Beep"), 3u);
+    Frames(30);
+    ASSERT_TRUE(audio.Close(&error));
+    // At half speed the 0.1 s beep lasts 0.2 s (give or take its own pitch
+    // variation, a semitone), from the second frame's mix.
+    std::optional<WavData> wav = ReadWav(DataDir() / "source.wav", &error);
+    ASSERT_TRUE(wav);
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < wav->samples.size() / 2; ++i)
+        if (wav->samples[2 * i] != 0) last = i;
+    EXPECT_NEAR(static_cast<double>(last) / kSampleRate, 1.0 / 30 + 0.2, 0.015);
 }
 
 TEST(WavFileTest, SamplesRoundTripAndAFullDiskIsAnError) {
