@@ -12,6 +12,7 @@
 #include "engine/services/Haptics.h"
 #include "engine/tween/Tweens.h"
 #include "game/GameAudio.h"
+#include "game/GameFeel.h"
 #include "level/Door.h"
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
@@ -69,6 +70,8 @@ void GameController::ReloadGame() { Init(); }
 
 void GameController::Init() {
     gameState = GameState::None;
+    timeEffects.Clear();
+    if (GameFeel* feel = GameFeel::Instance()) feel->Reset();
     killCount = 0;
     LevelManager* manager = LevelManager::Instance();
     if (!manager) return;
@@ -116,6 +119,7 @@ void GameController::ParseLevelDoors() {
 }
 
 void GameController::Update() {
+    timeEffects.Tick(engine::Time::UnscaledDeltaTime());
     if (gameState == GameState::Home && engine::Input::PointerWentDown() && !Utils::IsPointerOverUI()) StartPlaying();
     CheckNimbelChanges();
 }
@@ -134,18 +138,21 @@ void GameController::LevelStarted() {
 void GameController::EnemyKilled(EnemyController*) {
     ++killCount;
     OnEnemyKilled.Raise();
-    HandleDoorsKillCount();
+    const bool last = HandleDoorsKillCount();
+    if (GameFeel* feel = GameFeel::Instance()) feel->EnemyKilled(last);
 }
 
-void GameController::HandleDoorsKillCount() {
-    if (levelDoors.empty()) return;
+bool GameController::HandleDoorsKillCount() {
+    if (levelDoors.empty()) return false;
     Door* head = levelDoors.front().Get();
     // A door destroyed under the queue (its level went) can count nothing.
     if (!head) {
         levelDoors.pop_front();
-        return;
+        return false;
     }
-    if (head->EnemyKilled()) levelDoors.pop_front();
+    if (!head->EnemyKilled()) return false;
+    levelDoors.pop_front();
+    return levelDoors.empty();
 }
 
 void GameController::Victory() {

@@ -9,6 +9,10 @@
 // closed behind the player: level + 1, up to kMaxLevel) or Defeat (health reached 0) → the
 // end screen after 1 s of unscaled time → ReloadGame → Init.
 //
+// Time-scale effects (hit-stops, slow motion) all go through `timeEffects`,
+// which it ages every frame on unscaled time and clears on every load, so a
+// level always starts at full speed.
+//
 // Every frame it also pushes its four tuning values (tagged for the tweak
 // console) to the player and to the 2D gravity, so they always win over
 // values set on the player directly.
@@ -24,6 +28,7 @@
 #include "engine/math/Vector.h"
 #include "engine/render/ParticleEffect.h"
 #include "game/GameState.h"
+#include "game/TimeEffects.h"
 #include "tools/core/Singleton.h"
 #include "tools/persistence/SingleProperties.h"
 
@@ -58,6 +63,10 @@ public:
     // Raised for every counted kill, after killCount has grown.
     static inline engine::Event<> OnEnemyKilled;
 
+    // The one owner of the time scale during play: push an effect here,
+    // never set Time::TimeScale directly.
+    TimeEffects timeEffects;
+
     // Exit doors of the current level not yet opened, in chunk order.
     std::deque<engine::Ref<Door>> levelDoors;
 
@@ -69,8 +78,9 @@ public:
     float yGravity = 0;
 
     // Counts one kill: killCount + 1, OnEnemyKilled, then charges it to the
-    // head of levelDoors (removing the head when that kill opened it). The
-    // enemy is not used. Constant time plus the handlers.
+    // head of levelDoors (removing the head when that kill opened it), then
+    // the kill's feel (GameFeel: a hit-stop, or slow motion when it opened
+    // the last door). The enemy is not used. Constant time plus the handlers.
     void EnemyKilled(EnemyController* enemy);
     // Ends the level as lost: analytics failure, Defeat, the lose screen
     // after 1 s of unscaled time, a failure haptic. Looks at no state.
@@ -94,7 +104,8 @@ private:
     void ParseLevelDoors();
     void StartPlaying();
     void LevelStarted();
-    void HandleDoorsKillCount();
+    // True when the kill opened the last door of the level.
+    bool HandleDoorsKillCount();
     void Victory();
     void LevelComplete();
     void LevelFailed();

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "game/GameAudio.h"
+#include "game/GameFeel.h"
 #include "player/PlayerController.h"
 
 TOLM_REFLECT(Door, "Door") {
@@ -47,6 +48,7 @@ bool Door::EnemyKilled() {
     }
     opened = true;
     GameAudio::Play(Cue::DoorOpen, at);
+    if (GameFeel* feel = GameFeel::Instance()) feel->DoorOpened(killCountFrame ? killCountFrame->Position() : at);
     Open(0.5f);
     return true;
 }

@@ -3,7 +3,8 @@
 //
 // Closed (blocker on, leaves 5 wide, counter shown) → open when
 // neededKillCount reaches 0 (blocker off, leaves 1 wide, counter hidden,
-// OnOpen) → closed behind the player when the player's body enters the
+// OnOpen; the kill that opens it also plays GameFeel's door flash, shake and
+// counter burst) → closed behind the player when the player's body enters the
 // door's trigger (blocker on, leaves back to 5, OnClose). The trigger step
 // may also come first; both steps happen at most once per door.
 //

@@ -14,6 +14,7 @@
 #include "engine/ui/UiTweens.h"
 #include "game/GameAudio.h"
 #include "game/GameController.h"
+#include "game/GameFeel.h"
 #include "level/EnemyController.h"
 #include "ui/Utils.h"
 
@@ -30,7 +31,10 @@ constexpr float kCooldownTolerance = 1e-5f;
 
 void PlayerController::OnCreate() {
     ParseBodyParts();
-    if (engine::LineRenderer* line = shootLine.Get()) line->PointCount(2);
+    if (engine::LineRenderer* line = shootLine.Get()) {
+        line->PointCount(2);
+        shootLineColor = line->color;
+    }
     health.OnValueUpdated.Add(this, &PlayerController::Health_OnValueUpdated);
     GameController::OnLevelStarted.Add(this, &PlayerController::GameController_OnLevelStarted);
 }
@@ -70,6 +74,10 @@ void PlayerController::Init(const engine::Vector3& position) {
     health.Value(maxHealth);
     ResetBodyParts();
     state = PlayerState::Alive;
+    hitFlashLeft = 0;
+    if (healthbarFlashLeft > 0)
+        if (engine::Image* fill = healthbarForeground.Get()) fill->color = healthbarColor;
+    healthbarFlashLeft = 0;
     if (engine::Renderer* r = skin.Get()) r->SetMaterial(aliveMaterial.Get());
     if (body) body->isKinematic = true;
 }
@@ -79,6 +87,7 @@ void PlayerController::GameController_OnLevelStarted() {
 }
 
 void PlayerController::Update() {
+    UpdateHitFlash();
     // Followed while dead too, so that a press made then is still known as
     // the UI's if the player comes back to life under it.
     if (engine::Input::PointerWentDown()) pressOnUi = Utils::IsPointerOverUI();
@@ -116,6 +125,8 @@ void PlayerController::Update() {
 
     if (shootCooldown < shootInterval * 0.5f) {
         if (engine::LineRenderer* line = shootLine.Get()) line->Enabled(false);
+    } else {
+        FadeShootLine();
     }
     if (engine::Input::PointerWentUp()) {
         firstShot = false;
@@ -148,6 +159,7 @@ void PlayerController::Shoot() {
         if (line->PointCount() < 2) line->PointCount(2);
         if (engine::Transform* m = muzzle.Get()) line->Point(0, m->Position());
         line->Point(1, end);
+        line->color = shootLineColor;
         line->Enabled(true);
     }
 
@@ -194,6 +206,29 @@ void PlayerController::UpdateHealthbarPosition() {
     if (bar && body) bar->Position(body->HostTransform().Position());
 }
 
+void PlayerController::FadeShootLine() {
+    engine::LineRenderer* line = shootLine.Get();
+    const float half = shootInterval * 0.5f;
+    if (!line || !line->Enabled() || !(half > 0)) return;
+    // Full at the shot, gone when the line is switched off half an interval on.
+    const float left = std::clamp((shootCooldown - half) / half, 0.0f, 1.0f);
+    line->color.a = shootLineColor.a * left;
+}
+
+void PlayerController::UpdateHitFlash() {
+    const float dt = engine::Time::UnscaledDeltaTime();
+    if (hitFlashLeft > 0) {
+        hitFlashLeft -= dt;
+        if (hitFlashLeft <= 0 && state == PlayerState::Alive)
+            if (engine::Renderer* r = skin.Get()) r->SetMaterial(aliveMaterial.Get());
+    }
+    if (healthbarFlashLeft > 0) {
+        healthbarFlashLeft -= dt;
+        if (healthbarFlashLeft <= 0)
+            if (engine::Image* fill = healthbarForeground.Get()) fill->color = healthbarColor;
+    }
+}
+
 void PlayerController::Health_OnValueUpdated(std::int32_t value) {
     engine::Image* fill = healthbarForeground.Get();
     if (!fill) return;
@@ -208,12 +243,31 @@ void PlayerController::GetHit(int damage, const engine::Vector3& direction) {
     health.Value(health.Value() - damage);
     const engine::Vector3 at = mainBody ? mainBody->HostTransform().Position() : HostTransform().Position();
     GameAudio::Play(health.Value() <= 0 ? Cue::PlayerDeath : Cue::PlayerHit, at);
-    if (health.Value() <= 0) Die(direction);
+    if (health.Value() <= 0) {
+        Die(direction);
+        return;
+    }
+    GameFeel* feel = GameFeel::Instance();
+    if (!feel) return;
+    if (hitMaterial && feel->hitFlashSeconds > 0) {
+        hitFlashLeft = feel->hitFlashSeconds;
+        if (engine::Renderer* r = skin.Get()) r->SetMaterial(hitMaterial.Get());
+    }
+    if (engine::Image* fill = healthbarForeground.Get(); fill && feel->healthbarFlashSeconds > 0) {
+        if (healthbarFlashLeft <= 0) healthbarColor = fill->color;
+        healthbarFlashLeft = feel->healthbarFlashSeconds;
+        fill->color = engine::Color(1, 1, 1, healthbarColor.a);
+    }
+    const float fraction = maxHealth > 0 ? std::clamp(static_cast<float>(health.Value()) / maxHealth, 0.0f, 1.0f) : 0;
+    feel->PlayerHit(damage, fraction);
 }
 
 void PlayerController::Die(const engine::Vector3& direction) {
     state = PlayerState::Dead;
+    hitFlashLeft = 0;
     if (engine::Renderer* r = skin.Get()) r->SetMaterial(deadMaterial.Get());
+    if (GameFeel* feel = GameFeel::Instance())
+        feel->PlayerDied(mainBody ? mainBody->HostTransform().Position() : HostTransform().Position());
     if (engine::RigidBody* body = mainBody.Get())
         body->AddForce(direction * kDeathPush, engine::ForceKind::VelocityChange);
     if (GameController* game = GameController::Instance()) game->Defeat();
@@ -237,6 +291,7 @@ TOLM_REFLECT(PlayerController, "PlayerController") {
     t.Field<&PlayerController::skin>("skin");
     t.Field<&PlayerController::aliveMaterial>("aliveMaterial");
     t.Field<&PlayerController::deadMaterial>("deadMaterial");
+    t.Field<&PlayerController::hitMaterial>("hitMaterial");
     t.Field<&PlayerController::mainBody>("mainBody");
     t.Field<&PlayerController::upperArm>("upperArm");
     t.Field<&PlayerController::lowerArm>("lowerArm");

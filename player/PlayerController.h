@@ -10,6 +10,12 @@
 // health, with invulnerability for invincibilityDutation seconds after each;
 // at 0 the player dies and the game controller declares defeat.
 //
+// An accepted hit that leaves the player alive shows hitMaterial on the skin
+// and the health bar's fill in white for GameFeel's spans (unscaled time),
+// and hands the hit to GameFeel (vignette, camera shake); a death hands the
+// body's position to GameFeel (burst, slow motion, the camera holding). The
+// shot line fades out over the half interval it shows.
+//
 // A press that lands on a UI element (Utils::IsPointerOverUI when it goes
 // down: a button, the progress bar, an end screen) is the element's: until
 // it is lifted the player neither aims nor fires, wherever the pointer
@@ -77,6 +83,8 @@ public:
     engine::Ref<engine::Renderer> skin;
     engine::Ref<engine::Material> aliveMaterial;
     engine::Ref<engine::Material> deadMaterial;
+    // Shown on the skin for a moment after a hit; none: no flash.
+    engine::Ref<engine::Material> hitMaterial;
     // The torso: recoil, death push and speed clamp act on it.
     engine::Ref<engine::RigidBody> mainBody;
     // The shoulder: aim origin and recoil point.
@@ -109,8 +117,10 @@ public:
     // An enemy's hit: ignored within the invulnerability window, otherwise
     // health − damage and, at 0 or below, Die(direction).
     void GetHit(int damage, const engine::Vector3& direction);
-    // Dead, dead material, a velocity change of direction × 100 on mainBody,
-    // then the game controller's Defeat.
+    // Whether the skin shows the hit flash now.
+    bool Flashing() const { return hitFlashLeft > 0; }
+    // Dead, dead material, GameFeel's death at mainBody, a velocity change
+    // of direction × 100 on mainBody, then the game controller's Defeat.
     void Die(const engine::Vector3& direction);
 
 protected:
@@ -128,6 +138,12 @@ private:
     bool pressOnUi = false;
     // Game time (s) of the last accepted hit.
     float lastHitTime = 0;
+    // Unscaled seconds left of the skin's and the health bar's hit flash.
+    float hitFlashLeft = 0;
+    float healthbarFlashLeft = 0;
+    // The bar fill's colour before its flash, and the shot line's authored colour.
+    engine::Color healthbarColor = engine::Color::white;
+    engine::Color shootLineColor = engine::Color::white;
     // Authored local poses of every body part, by the part's handle id.
     std::unordered_map<std::uint64_t, engine::Vector3> bodyPartsPositions;
     std::unordered_map<std::uint64_t, engine::Quaternion> bodyPartsRotations;
@@ -142,4 +158,6 @@ private:
     void Shoot();
     void CheckMoveSpeed();
     void UpdateHealthbarPosition();
+    void UpdateHitFlash();
+    void FadeShootLine();
 };

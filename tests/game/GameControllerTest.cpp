@@ -22,9 +22,11 @@
 #include "engine/services/Haptics.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/TextLabel.h"
+#include "game/GameFeel.h"
 #include "level/Door.h"
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
+#include "player/CameraSystem.h"
 #include "player/PlayerController.h"
 #include "publisher/SDKSetup.h"
 #include "tests/support/UiFixture.h"
@@ -292,6 +294,58 @@ TEST_F(GameControllerTest, DefeatKeepsTheLevelAndReloadingPlaysItAgain) {
     EXPECT_EQ(Level().Host().Name(), "TwoDoors");
     EXPECT_EQ(DoorOf(0).neededKillCount, 3) << "a fresh copy of the level";
     EXPECT_EQ(game->levelDoors.size(), 2u);
+}
+
+TEST_F(GameControllerTest, AKillStopsTimeForItsSpanACrowdOnlyOnceAndTheLastKillSlowsIt) {
+    Play();
+    const GameFeel& feel = *GameFeel::Instance();
+    ASSERT_FLOAT_EQ(feel.hitStopSeconds, 0.06f) << "the frame counts below assume the default span";
+    game->EnemyKilled(nullptr);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), feel.hitStopScale);
+    Frames(3);  // 0.05 s of unscaled time
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), feel.hitStopScale);
+    Frames(1);
+    EXPECT_EQ(engine::Time::TimeScale(), 1) << "restored once the span ran out";
+
+    game->EnemyKilled(nullptr);
+    EXPECT_EQ(engine::Time::TimeScale(), 1) << "a kill inside the cooldown does not stop time again";
+    Seconds(feel.hitStopCooldown);
+    game->EnemyKilled(nullptr);  // opens the first door
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), feel.hitStopScale);
+    Seconds(0.1);
+
+    game->EnemyKilled(nullptr);
+    Seconds(0.1);
+    game->EnemyKilled(nullptr);  // opens the last door
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), feel.lastKillSlowScale);
+    Seconds(feel.lastKillSlowSeconds - 0.05);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), feel.lastKillSlowScale);
+    Seconds(0.1);
+    EXPECT_EQ(engine::Time::TimeScale(), 1);
+}
+
+TEST_F(GameControllerTest, DeathSlowsTimeForItsSpanHoldsTheCameraAndAReloadDuringItRestoresFullSpeed) {
+    auto* camera = Make("Rig").Add<CameraSystem>();
+    camera->target = &player->mainBody->HostTransform();
+    Play();
+    player->mainBody->HostTransform().Position({1, 7, 0.5f});
+    player->Die({1, 0, 0});
+    const GameFeel& feel = *GameFeel::Instance();
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), feel.deathSlowScale);
+    EXPECT_TRUE(camera->Holding());
+    Seconds(feel.deathSlowSeconds - 0.05);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), feel.deathSlowScale);
+    Seconds(0.1);
+    EXPECT_EQ(engine::Time::TimeScale(), 1);
+
+    game->ReloadGame();
+    Frames(1);
+    player->Die({1, 0, 0});
+    ASSERT_LT(engine::Time::TimeScale(), 1);
+    game->ReloadGame();
+    EXPECT_EQ(engine::Time::TimeScale(), 1) << "a level load ends every time effect";
+    Frames(1);
+    EXPECT_FALSE(camera->Holding()) << "the new level's camera follows the player again";
 }
 
 TEST_F(GameControllerTest, TheControllersTuningValuesWinOverThePlayersEveryFrame) {

@@ -2,6 +2,8 @@
 // and its snap, the x follower, the scrolling material on the renderer's
 // own copy only, and the world-scale holder.
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -153,6 +155,107 @@ TEST_F(FollowersTest, SetLossyScaleHoldsTheChosenWorldAxes) {
             EXPECT_NE(root->Name(), "helper") << "the helper is gone after its frame";
         RebuildWorld();
     }
+}
+
+}  // namespace
+
+namespace {
+
+class CameraFramingTest : public tolm::testing::TestWorld {
+protected:
+    CameraFramingTest() {
+        rig = Make("Rig").Add<CameraSystem>();
+        rig->target = &target.GetTransform();
+        rig->lerpValue = 5;
+    }
+    engine::SceneObject& target = Make("Target");
+    CameraSystem* rig = nullptr;
+};
+
+TEST_F(CameraFramingTest, TheRigsXStaysInItsRangeForEveryPositionOfTheTarget) {
+    rig->clampX = true;
+    rig->xRange = {-0.5f, 0.5f};
+    for (float x = -12; x <= 12; x += 0.75f) {
+        SCOPED_TRACE(x);
+        target.GetTransform().Position({x, x * 3, 0.5f});
+        rig->Init();
+        EXPECT_GE(rig->HostTransform().Position().x, -0.5f);
+        EXPECT_LE(rig->HostTransform().Position().x, 0.5f);
+        for (int i = 0; i < 6; ++i) {
+            target.GetTransform().Position({-x * (i % 2 ? 1 : -1), x * 3 + i, 0.5f});
+            Frames(5);
+            EXPECT_GE(rig->HostTransform().Position().x, -0.5f);
+            EXPECT_LE(rig->HostTransform().Position().x, 0.5f);
+        }
+    }
+}
+
+TEST_F(CameraFramingTest, AClimbIsLedUpwardsAndTheTargetStaysInsideItsBand) {
+    rig->lookAheadSeconds = 0.25f;
+    rig->maxLookAhead = 1.5f;
+    rig->useTargetBand = true;
+    rig->targetBand = {-0.8f, 1.0f};
+    rig->offset = {0, 0.2f, 0};
+    rig->Init();
+    EXPECT_EQ(rig->HostTransform().Position(), Vector3(0, 0.2f, 0)) << "Init: the goal, no lead";
+    float y = 0;
+    // Climb at `speed` units a second for `seconds`; every frame the target's
+    // height above the rig stays inside the band. Returns the rig's height
+    // above the target at the end.
+    auto climb = [&](float speed, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            y += speed / 60;
+            target.GetTransform().Position({0, y, 0});
+            Frames(1);
+            const float above = y - rig->HostTransform().Position().y;
+            EXPECT_GE(above, -0.8f - 1e-4f);
+            EXPECT_LE(above, 1.0f + 1e-4f);
+        }
+        return rig->HostTransform().Position().y - y;
+    };
+    // A steady climb the rig can keep up with: the view runs ahead of the
+    // offset (without the lead it would trail by about speed / lerpValue).
+    EXPECT_GT(climb(4, 3), 0.3f);
+    // Far faster than the follow: the band keeps the target on screen.
+    climb(40, 2);
+    // A fall is never led downwards: the rig trails it at the band's edge.
+    EXPECT_NEAR(climb(-4, 3), 0.8f, 1e-3f);
+    // Held still, the rig settles on the goal: the offset, no lead.
+    climb(0, 4);
+    EXPECT_NEAR(rig->HostTransform().Position().y, y + 0.2f, 1e-2f);
+}
+
+TEST_F(CameraFramingTest, HoldFollowsAFixedPointUntilInitAndAShakeFadesOnItsCamera) {
+    engine::SceneObject& camera = Make("Camera", &rig->Host());
+    camera.GetTransform().LocalPosition({0, 1.8f, -16});
+    rig->shakeTarget = &camera.GetTransform();
+    target.GetTransform().Position({0, 10, 0});
+    rig->Init();
+    rig->Hold({1, 4, 0});
+    target.GetTransform().Position({0, 30, 0});
+    Seconds(5);
+    EXPECT_NEAR(rig->HostTransform().Position().y, 4, 1e-2f);
+    rig->Init();
+    EXPECT_FALSE(rig->Holding());
+    EXPECT_EQ(rig->HostTransform().Position(), Vector3(0, 30, 0));
+
+    rig->Shake(0.3f, 0.5f);
+    EXPECT_FLOAT_EQ(rig->ShakeAmplitude(), 0.3f);
+    rig->Shake(0.1f, 2);  // a smaller one does not cut the running shake
+    EXPECT_FLOAT_EQ(rig->ShakeAmplitude(), 0.3f);
+    float most = 0;
+    for (int i = 0; i < 6; ++i) {
+        Frames(1);
+        const Vector3 d = camera.GetTransform().LocalPosition() - Vector3(0, 1.8f, -16);
+        most = std::max(most, std::max(std::abs(d.x), std::abs(d.y)));
+        EXPECT_LE(std::abs(d.x), 0.3f);
+        EXPECT_LE(std::abs(d.y), 0.3f);
+        EXPECT_EQ(d.z, 0);
+    }
+    EXPECT_GT(most, 0.05f) << "the camera moved";
+    Seconds(0.5);
+    EXPECT_EQ(rig->ShakeAmplitude(), 0);
+    EXPECT_EQ(camera.GetTransform().LocalPosition(), Vector3(0, 1.8f, -16)) << "back at rest";
 }
 
 }  // namespace

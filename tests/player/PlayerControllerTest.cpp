@@ -22,7 +22,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiRect.h"
 #include "game/GameController.h"
+#include "game/GameFeel.h"
 #include "level/EnemyController.h"
+#include "player/CameraSystem.h"
 #include "tests/support/TestWorld.h"
 #include "tools/input/TouchInputHandler.h"
 #include "tools/input/TouchManagerSettings.h"
@@ -303,6 +305,72 @@ TEST_F(PlayerControllerTest, HitsInsideTheInvulnerabilityWindowAreIgnoredAndTenS
     EXPECT_EQ(player->health.Value(), 0);
     EXPECT_EQ(player->state, PlayerState::Dead);
     EXPECT_EQ(game->gameState, GameState::Defeat);
+}
+
+TEST_F(PlayerControllerTest, AHitFlashesTheSkinAndBarLightsTheVignetteAndShakesByTheDamage) {
+    auto* alive = &World().CreateAsset<engine::Material>("Alive");
+    auto* hit = &World().CreateAsset<engine::Material>("Hit");
+    auto* skin = Make("Skin", &player->Host()).Add<engine::Renderer>();
+    player->skin = skin;
+    player->aliveMaterial = alive;
+    player->hitMaterial = hit;
+    player->healthbarForeground->color = engine::Color(0.2f, 0.9f, 0.3f, 1);
+    auto* rig = Make("Rig").Add<CameraSystem>();
+    rig->shakeTarget = &Make("Camera", &rig->Host()).GetTransform();
+    auto* vignette = Make("Vignette").Add<engine::Image>();
+    GameFeel* feel = Make("Feel").Add<GameFeel>();
+    feel->vignette = vignette;
+    player->Init({0, 0, 0.5f});
+    Seconds(1.1);
+
+    struct Case {
+        int damage;
+        float shake;  // shakePerDamage 0.02 a point, capped at 0.5
+    };
+    for (const Case c : {Case{10, 0.2f}, Case{5, 0.1f}, Case{40, 0.5f}}) {
+        SCOPED_TRACE(c.damage);
+        player->health.Value(100);
+        player->GetHit(c.damage, {1, 0, 0});
+        EXPECT_TRUE(player->Flashing());
+        EXPECT_EQ(skin->DrawnMaterial(), hit);
+        EXPECT_EQ(player->healthbarForeground->color, engine::Color(1, 1, 1, 1)) << "the bar flashes white";
+        EXPECT_FLOAT_EQ(rig->ShakeAmplitude(), c.shake);
+        EXPECT_FLOAT_EQ(feel->VignetteAlpha(), feel->hitVignetteAlpha);
+        Frames(1);
+        EXPECT_GT(vignette->color.a, 0);
+        Seconds(feel->hitFlashSeconds);
+        EXPECT_FALSE(player->Flashing());
+        EXPECT_EQ(skin->DrawnMaterial(), alive);
+        Seconds(1.05);
+        EXPECT_EQ(player->healthbarForeground->color, engine::Color(0.2f, 0.9f, 0.3f, 1)) << "its own colour again";
+        EXPECT_EQ(vignette->color.a, 0) << "the vignette faded";
+        EXPECT_EQ(rig->ShakeAmplitude(), 0);
+    }
+}
+
+TEST_F(PlayerControllerTest, UnderThirtyPercentHealthTheVignettePulsesAndALoadStopsIt) {
+    auto* vignette = Make("Vignette").Add<engine::Image>();
+    GameFeel* feel = Make("Feel").Add<GameFeel>();
+    feel->vignette = vignette;
+    player->Init({0, 0, 0.5f});
+    Seconds(1.1);
+    player->health.Value(40);
+    player->GetHit(10, {1, 0, 0});  // 30 %: not under
+    Seconds(1.05);
+    EXPECT_EQ(vignette->color.a, 0);
+    player->GetHit(10, {1, 0, 0});  // 20 %
+    Seconds(feel->hitVignetteSeconds + 0.05);
+    float low = 1, high = 0;
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        low = std::min(low, vignette->color.a);
+        high = std::max(high, vignette->color.a);
+    }
+    EXPECT_LT(low, 0.05f);
+    EXPECT_NEAR(high, feel->lowHealthAlpha, 0.02f) << "one full pulse in 0.9 s";
+    feel->Reset();
+    Frames(2);
+    EXPECT_EQ(vignette->color.a, 0);
 }
 
 TEST_F(PlayerControllerTest, InitResetsTheBodyAndHoldsItStillWhileAPressStillFires) {
