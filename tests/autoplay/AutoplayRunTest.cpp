@@ -111,9 +111,12 @@ TEST_F(AutoplayRunTest, TheReportAgreesWithTheStoredSettingsAndTheAnalyticsRecor
         EXPECT_EQ(report["analytics"][i]["id"], record.events[earlier + i]["id"]) << i;
     EXPECT_EQ(Progression(report["analytics"]), (std::vector<std::string>{"Start Level_0001", "Complete Level_0001"}));
 
-    // Headless frames are 1/60 s of game time each; every kill was a shot,
-    // of an enemy that appeared.
-    EXPECT_NEAR(report["gameTime"].get<double>(), report["frames"].get<double>() / 60.0, 1e-3);
+    // Headless frames are 1/60 s each; game time runs slower only in the
+    // moments of hit-stop and slow motion (a second or two of a level).
+    // Every kill was a shot, of an enemy that appeared.
+    const double unscaled = report["frames"].get<double>() / 60.0;
+    EXPECT_LE(report["gameTime"].get<double>(), unscaled + 1e-3);
+    EXPECT_GE(report["gameTime"].get<double>(), unscaled - 2.0);
     EXPECT_GE(report["shots"].get<int>(), report["kills"].get<int>());
     EXPECT_GE(report["enemiesSpawned"].get<int>(), report["kills"].get<int>());
     EXPECT_GT(report["wallSeconds"].get<double>(), 0.0);

@@ -111,7 +111,7 @@ TEST_F(UIManagerTest, TheBarReachesEachDoorsMarkerWhenThatDoorsKillsAreDone) {
     for (const Step s : {Step{5, 0.15f}, Step{10, 0.3f}, Step{12, 0.42f}, Step{20, 0.9f}, Step{21, 0.9f}}) {
         SCOPED_TRACE(s.kills);
         KillUntil(s.kills);
-        Seconds(0.3);
+        Seconds(0.4);  // the fill's tween runs on game time, which a kill's hit-stop slows
         EXPECT_NEAR(bar->FillAmount(), s.fill, 1e-4f);
     }
 }
