@@ -3,6 +3,7 @@
 #include "engine/content/Resources.h"
 #include "engine/core/LifecycleHooks.h"
 #include "engine/core/Screen.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneList.h"
 #include "engine/storage/StoredSettings.h"
 #include "game/GameAudio.h"
@@ -40,6 +41,8 @@ engine::Scene& GameBoot::FirstScene(engine::World& world, const GameOptions& opt
     if (!options.console || (settings && !settings->console))
         for (PellkinTools::Nimbel::NimbelGUI* console : world.FindAll<PellkinTools::Nimbel::NimbelGUI>())
             world.DestroyNow(&console->Host());
+    const int samples = options.multisample > 0 ? options.multisample : settings ? settings->multisample : 4;
+    engine::RenderSystem::Of(world).Backend().Multisample(samples);
     return scene;
 }
 

@@ -21,6 +21,8 @@ struct GameOptions {
     // Off (--no-console): the tweak console is left out whatever the
     // content's GameSettings say.
     bool console = true;
+    // Samples per pixel (--msaa N), or 0 for what GameSettings say.
+    int multisample = 0;
 };
 
 class GameBoot {
@@ -30,7 +32,8 @@ public:
     // console). Start-up hooks must have run. What the executable gives
     // Application::FirstScene. The console is left out (its objects are
     // destroyed before the first frame, so none of it runs) when the
-    // content's GameSettings switch it off or `options` do.
+    // content's GameSettings switch it off or `options` do. The drawn frames
+    // get the multisampling `options` or GameSettings ask for.
     static engine::Scene& FirstScene(engine::World& world, const GameOptions& options = {});
 
     // Why the game in `world` cannot go on, naming the file and the place,

@@ -12,4 +12,7 @@ public:
     // its opener, key and tap) is in the game; a release sets it false. The
     // executable's --no-console leaves it out as well.
     bool console = true;
+    // Samples per pixel of the drawn frames: 4 smooths the edges, 1 turns
+    // multisampling off (a slow GPU). The executable's --msaa overrides it.
+    int multisample = 4;
 };

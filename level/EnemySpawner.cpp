@@ -10,6 +10,7 @@
 #include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/tween/Tweens.h"
 #include "game/GameAudio.h"
 #include "game/GameController.h"
 #include "level/EnemyController.h"
@@ -106,6 +107,18 @@ void EnemySpawner::StartSpawning() {
                                   : engine::Random::Shared().OnUnitSphere();
             body->AngularVelocity({spin.x * 10, spin.y * 10, spin.z * 10});
         }
+        // It flies towards the camera: shrink it away rather than let it
+        // cover the floor, and let it go once gone (to a hundredth, not to
+        // nothing: its collider keeps a shape).
+        engine::Ref<engine::SceneObject> gone = &shutterObject;
+        engine::Transform& shape = shutterObject.GetTransform();
+        engine::Tweens::Current()
+                .LocalScale(shape, shape.LocalScale() * 0.01f, kShutterShrinkSeconds)
+                .Delay(kShutterShrinkDelay)
+                .Easing(engine::Ease::InQuad)
+                .OnComplete([gone] {
+                    if (gone) engine::Destroy(gone.Get());
+                });
     }
     if (smokeFX) smokeFX->Play();
     GameAudio::Play(Cue::ShutterBlowOff, HostTransform().Position());

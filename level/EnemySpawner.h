@@ -4,7 +4,8 @@
 // Idle: the shutter's looping tween slams and slamFX plays at every step.
 // When the player's body is in the trigger during play (checked on entry
 // and every physics step while it stays), spawning starts for good: the
-// shutter flies off as a free body, smoke plays, onStartSpawning runs, and
+// shutter flies off as a free body (and shrinks to nothing over
+// kShutterShrinkSeconds after kShutterShrinkDelay, then goes), smoke plays, onStartSpawning runs, and
 // after firstSpawnDelay seconds of game time enemies come out, each gap
 // spawnDelayMultiplier times the last, down to minSpawnDelay. Spawning runs
 // only while the game is Playing and the component is enabled; every spawn
@@ -45,6 +46,11 @@ public:
     float spawnDelayMultiplier = 0.95f;
     // Invoked when spawning starts.
     engine::PersistentCalls onStartSpawning;
+
+    // The knocked-off shutter: seconds of game time before it starts to
+    // shrink, and how long it takes to shrink to nothing and be destroyed.
+    static constexpr float kShutterShrinkDelay = 0.25f;
+    static constexpr float kShutterShrinkSeconds = 0.6f;
 
     // Raised after every spawn.
     engine::Event<> OnSpawn;

@@ -145,6 +145,10 @@ int RunTolm(int argc, char** argv) {
     cli.add_flag("--no-console", noConsole,
                  "Leave the tweak console out of the game (its opener, the ` key and the three-finger tap), as a "
                  "release does");
+    int multisample = 0;
+    cli.add_option("--msaa", multisample,
+                   "Draw with N samples per pixel (1 turns multisampling off; default: the content's GameSettings, 4)")
+            ->check(cli_checks::WholeNumber("a number of samples", 1, 16, "1 to 16"));
     std::string contentDir;
     cli.add_option("--content", contentDir, "Load the game's content from DIR instead of the installed content/")
             ->check(CLI::ExistingDirectory);
@@ -201,7 +205,7 @@ int RunTolm(int argc, char** argv) {
     if (!options.screenshotFile.empty() && options.frames < 0 && options.seconds < 0)
         options.frames = options.screenshotFrame;
 
-    const GameOptions game{.console = !noConsole};
+    const GameOptions game{.console = !noConsole, .multisample = multisample};
     if (autoplayRun.Chosen()) return autoplayRun.Run(options, game, sandbox);
 
     engine::Application app(options);

@@ -98,6 +98,9 @@ public:
     // Shows the frame.
     virtual void Present() = 0;
     virtual bool DrawsPixels() const = 0;
+    // Samples per pixel of the frames drawn from now on: 1 (or less) draws
+    // without multisampling; more smooths the edges of what is drawn.
+    virtual void Multisample(int samples) = 0;
 };
 
 class NullBackend final : public RenderBackend {
@@ -110,6 +113,7 @@ public:
     }
     void Present() override {}
     bool DrawsPixels() const override { return false; }
+    void Multisample(int) override {}
 };
 
 }  // namespace engine

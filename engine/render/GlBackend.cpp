@@ -1,5 +1,6 @@
 #include "engine/render/GlBackend.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <epoxy/gl.h>
 
@@ -201,6 +202,11 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(1, &m_uiEbo);
     glDeleteVertexArrays(1, &m_uiVao);
     glDeleteTextures(1, &m_white);
+    if (m_target) {
+        glDeleteFramebuffers(1, &m_target);
+        glDeleteRenderbuffers(1, &m_targetColor);
+        glDeleteRenderbuffers(1, &m_targetDepth);
+    }
     if (m_shownFence) glDeleteSync(static_cast<GLsync>(m_shownFence));
     for (auto& [id, t] : m_textures) glDeleteTextures(1, &t.name);
     for (Program* p : {&m_mesh, &m_line, &m_particle, &m_ui})
@@ -239,6 +245,57 @@ void GlBackend::PruneTextures() {
             ++it;
         }
     }
+}
+
+void GlBackend::BindTarget(int width, int height) {
+    GLint most = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    const int samples = std::min(m_samplesAsked, static_cast<int>(most));
+    const bool want = samples > 1 && width > 0 && height > 0;
+    if (m_target && (!want || width != m_targetWidth || height != m_targetHeight || samples != m_targetSamples)) {
+        glDeleteFramebuffers(1, &m_target);
+        glDeleteRenderbuffers(1, &m_targetColor);
+        glDeleteRenderbuffers(1, &m_targetDepth);
+        m_target = m_targetColor = m_targetDepth = 0;
+    }
+    if (want && !m_target) {
+        glGenRenderbuffers(1, &m_targetColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_targetColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glGenRenderbuffers(1, &m_targetDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_targetDepth);
+        // Depth for the scene, stencil for the UI's holes, as the window has.
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+        glGenFramebuffers(1, &m_target);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_target);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_targetColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_targetDepth);
+        m_targetWidth = width;
+        m_targetHeight = height;
+        m_targetSamples = samples;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // A driver that cannot make it draws without: never a blank frame.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &m_target);
+            glDeleteRenderbuffers(1, &m_targetColor);
+            glDeleteRenderbuffers(1, &m_targetDepth);
+            m_target = m_targetColor = m_targetDepth = 0;
+            m_samplesAsked = 1;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_target);
+    m_unresolved = m_target != 0;
+}
+
+void GlBackend::Resolve() {
+    if (!m_unresolved) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, m_targetWidth, m_targetHeight, 0, 0, m_targetWidth, m_targetHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_unresolved = false;
 }
 
 void GlBackend::DrawItems(const FrameList& frame, const RenderPass& pass, std::uint32_t first, std::uint32_t count,
@@ -301,7 +358,7 @@ void GlBackend::Draw(const FrameList& frame) {
     m_width = frame.width;
     m_height = frame.height;
     if (++m_frames % 300 == 0) PruneTextures();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindTarget(frame.width, frame.height);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, frame.width, frame.height);
     if (frame.passes.empty() || frame.passes.front().clear != CameraClear::Color) {
@@ -383,7 +440,9 @@ void GlBackend::Draw(const FrameList& frame) {
 
 void GlBackend::DrawUi(const UiDrawList& list) {
     if (list.commands.empty() || list.vertices.empty() || list.width <= 0 || list.height <= 0) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Over this frame's scene, wherever it was drawn.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_target);
+    m_unresolved = m_target != 0;
     glViewport(0, 0, list.width, list.height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -452,7 +511,8 @@ void GlBackend::DrawUi(const UiDrawList& list) {
     glBindVertexArray(0);
 }
 
-Bitmap GlBackend::ReadPixels() const {
+Bitmap GlBackend::ReadPixels() {
+    Resolve();
     Bitmap image;
     image.width = m_width > 0 ? m_width : m_window->Width();
     image.height = m_height > 0 ? m_height : m_window->Height();
@@ -468,6 +528,7 @@ bool GlBackend::Capture(const std::filesystem::path& file, std::string* error) {
 }
 
 void GlBackend::Present() {
+    Resolve();
     m_window->Present();
     // The frame before this one must be drawn before the next is built.
     if (m_shownFence) {

@@ -9,6 +9,11 @@
 // mesh, a texture or a lighting mode. Textures are uploaded on first use and
 // again whenever their version changes.
 //
+// Multisampling (Multisample, off until asked for): the frame is drawn into
+// a multisampled framebuffer of the frame's size, which is resolved into the
+// window's back buffer before it is read (ReadPixels, Capture) or shown.
+// It works the same offscreen, where the EGL pixel buffer has one sample.
+//
 // Frames in flight: Present flushes and fences the frame it shows, then
 // waits for the fence of the frame before, so the driver is never more than
 // one frame behind the one being built. A driver holds each frame's
@@ -42,9 +47,13 @@ public:
     bool Capture(const std::filesystem::path& file, std::string* error) override;
     void Present() override;
     bool DrawsPixels() const override { return true; }
+    void Multisample(int samples) override { m_samplesAsked = samples; }
 
-    // What has been drawn so far this frame (rows bottom-up).
-    Bitmap ReadPixels() const;
+    // What has been drawn so far this frame (rows bottom-up), resolved.
+    Bitmap ReadPixels();
+    // Samples per pixel of the last frame drawn: 1 without multisampling,
+    // else what was asked, bounded by what the driver offers.
+    int Samples() const { return m_target ? m_targetSamples : 1; }
     // Draw calls issued by the last Draw.
     int DrawCalls() const { return m_drawCalls; }
 
@@ -71,6 +80,12 @@ private:
     void DrawItems(const FrameList& frame, const RenderPass& pass, std::uint32_t first, std::uint32_t count,
                    bool blended);
     void PruneTextures();
+    // Binds where this frame draws: the multisampled framebuffer (made or
+    // remade for this size and sample count) or the window's.
+    void BindTarget(int width, int height);
+    // Copies the multisampled frame into the window's back buffer, once
+    // after each drawing.
+    void Resolve();
 
     Window* m_window;
     Program m_mesh, m_line, m_particle, m_ui;
@@ -85,6 +100,11 @@ private:
     std::int64_t m_frames = 0;
     int m_drawCalls = 0;
     int m_width = 0, m_height = 0;
+    int m_samplesAsked = 1;
+    // The multisampled framebuffer and its two renderbuffers, or 0.
+    unsigned m_target = 0, m_targetColor = 0, m_targetDepth = 0;
+    int m_targetWidth = 0, m_targetHeight = 0, m_targetSamples = 0;
+    bool m_unresolved = false;
 };
 
 }  // namespace engine

@@ -112,7 +112,7 @@ TEST(DocsTest, TheFieldTablesAreWhatDescribePrints) {
         EXPECT_EQ(doc.rows, described.rows);
     }
     // Every class a level author writes has its table, and so has every sound's.
-    EXPECT_EQ(documented, (std::vector<std::string>{"TolmLevel", "LevelChunk", "Door", "EnemySpawner",
+    EXPECT_EQ(documented, (std::vector<std::string>{"TolmLevel", "LevelChunk", "TowerPalette", "Door", "EnemySpawner",
                                                     "EnemyController", "TemplateLevelData", "LevelSequenceByLoop",
                                                     "SoundEffect", "MusicPattern", "GameSounds"}));
 }

@@ -166,6 +166,17 @@ TEST_F(SpawnerTest, StartingKnocksTheShutterOffWithSmokeAndRunsTheAuthoredCalls)
     EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), std::min(10.0f, body->maxAngularVelocity), 0.5f);
     EXPECT_LT(body->Velocity().z, -1);
     EXPECT_GT(body->Velocity().y, 0);
+
+    // Flying at the camera, it shrinks away and is destroyed.
+    engine::Ref<engine::SceneObject> flying = &shutter;
+    const float authored = shutter.GetTransform().LocalScale().x;
+    Seconds(EnemySpawner::kShutterShrinkDelay + EnemySpawner::kShutterShrinkSeconds * 0.5);
+    ASSERT_TRUE(flying);
+    const float half = shutter.GetTransform().LocalScale().x;
+    EXPECT_LT(half, authored);
+    EXPECT_GT(half, 0);
+    Seconds(EnemySpawner::kShutterShrinkSeconds * 0.5 + 0.1);
+    EXPECT_FALSE(flying);
 }
 
 TEST_F(SpawnerTest, ASwitchedOffSpawnerStillKnocksItsShutterOffWhenThePlayerComesButNeverSpawns) {

@@ -124,6 +124,52 @@ TEST_F(GlRenderTest, ALineAndParticlesDraw) {
     EXPECT_TRUE(Near(PixelAt(withSparks, kMid, 4), kClear));
 }
 
+// A white quad turned 30 degrees on the clear colour: along each row its
+// slanted edges cross the pixels. The count of pixels whose red lies clearly
+// between the two colours (a share of a pixel covered).
+int EdgePixels(const Bitmap& image) {
+    int between = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float r = PixelAt(image, x, y).r;
+            if (r > kClear.r + 0.05f && r < 1 - 0.05f) ++between;
+        }
+    return between;
+}
+
+TEST_F(GlRenderTest, MultisamplingBlendsTheEdgesAndOffLeavesThemHard) {
+    Camera& camera = Eye();
+    camera.orthographic = true;
+    camera.orthographicHalfHeight = 1;
+    Renderer& quad = MakeShape(PrimitiveMesh::Quad, Color::white);
+    quad.HostTransform().Rotation(Quaternion::Euler(0, 0, 30));
+    struct Case {
+        int samples, expected;
+    };
+    for (Case c : {Case{1, 1}, Case{4, 4}, Case{1, 1}}) {
+        m_gl->Multisample(c.samples);
+        Bitmap image = Draw();
+        EXPECT_EQ(m_gl->Samples(), c.expected);
+        EXPECT_TRUE(Near(PixelAt(image, kMid, kMid), Color::white)) << c.samples;
+        EXPECT_TRUE(Near(PixelAt(image, 1, 1), kClear)) << c.samples;
+        if (c.samples > 1) {
+            // The quad's four edges each give about one such pixel a row.
+            EXPECT_GT(EdgePixels(image), kSize) << "an edge with 4 samples shows no blended pixels";
+        } else {
+            EXPECT_EQ(EdgePixels(image), 0) << "an edge without multisampling shows blended pixels";
+        }
+    }
+    // A screenshot is taken from the resolved frame.
+    m_gl->Multisample(4);
+    std::filesystem::path file = DataDir() / "edges.png";
+    Render().RequestScreenshot(file);
+    Render().Render();
+    std::optional<Bitmap> png = ReadPng(file);
+    ASSERT_TRUE(png);
+    EXPECT_GT(EdgePixels(*png), kSize);
+    EXPECT_TRUE(Near(PixelAt(*png, kMid, kMid), Color::white));
+}
+
 TEST_F(GlRenderTest, AScreenshotIsAnOpaquePngTheRightWayUp) {
     Camera& camera = Eye();
     camera.clearColor = {0, 0, 1, 0};  // a transparent clear must still come out opaque
