@@ -50,6 +50,7 @@
 #include "level/EnemySpawner.h"
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
+#include "player/BlobShadow.h"
 #include "player/FollowPlayerX.h"
 #include "player/PlayerController.h"
 #include "player/ScrollMaterial.h"
@@ -556,6 +557,10 @@ TEST_F(GameSceneTest, TheFollowersDressTheShippedScene) {
     engine::Transform& shadow = followers[0]->HostTransform();
     ASSERT_EQ(followers[0]->target.Get(), &Player().mainBody->HostTransform());
     const float floorY = shadow.Position().y;
+    // The hero's blob on the back wall follows the torso.
+    std::vector<BlobShadow*> blobs = World().FindAll<BlobShadow>();
+    ASSERT_EQ(blobs.size(), 1u);
+    EXPECT_EQ(blobs[0]->target.Get(), &Player().mainBody->HostTransform());
 
     // Fired down and to the left: the body climbs and drifts right.
     Down({0, 40});

@@ -12,6 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "player/BlobShadow.h"
 #include "player/CameraSystem.h"
 #include "player/FollowPlayerX.h"
 #include "player/ScrollMaterial.h"
@@ -92,6 +93,21 @@ TEST_F(FollowersTest, FollowPlayerXTakesOnlyTheTargetsWorldX) {
     wall.Add<FollowPlayerX>()->target = &target.GetTransform();
     Frames(1);
     EXPECT_EQ(wall.GetTransform().Position(), Vector3(3, 1, 2));
+}
+
+TEST_F(FollowersTest, ABlobShadowSitsOnTheWallBehindItsTargetEveryFrame) {
+    engine::SceneObject& target = Make("Target");
+    target.GetTransform().Position({1, 2, 0.5f});
+    engine::SceneObject& blob = Make("Blob");
+    BlobShadow* shadow = blob.Add<BlobShadow>();
+    shadow->target = &target.GetTransform();
+    shadow->offset = {0.25f, -0.5f};
+    shadow->wallZ = 1.9f;
+    for (const Vector3 at : {Vector3(1, 2, 0.5f), Vector3(-3, 40, 0.2f)}) {
+        target.GetTransform().Position(at);
+        Frames(1);
+        EXPECT_EQ(blob.GetTransform().Position(), Vector3(at.x + 0.25f, at.y - 0.5f, 1.9f));
+    }
 }
 
 TEST_F(FollowersTest, ScrollMaterialScrollsOnlyItsRenderersOwnCopy) {
