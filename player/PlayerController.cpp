@@ -70,6 +70,7 @@ void PlayerController::Init(const engine::Vector3& position) {
     health.Value(maxHealth);
     ResetBodyParts();
     state = PlayerState::Alive;
+    shotsFired = 0;
     if (engine::Renderer* r = skin.Get()) r->SetMaterial(aliveMaterial.Get());
     if (body) body->isKinematic = true;
 }
@@ -86,6 +87,9 @@ void PlayerController::Update() {
         if (engine::Input::PointerWentUp()) pressOnUi = false;
         return;
     }
+    // A paused game neither aims nor fires; a press held across the pause
+    // goes on firing when it resumes.
+    if (const GameController* game = GameController::Instance(); game && game->IsPaused()) return;
     shootCooldown -= engine::Time::DeltaTime();
 
     if (engine::Input::PointerHeld() && !pressOnUi) {
@@ -130,6 +134,7 @@ void PlayerController::RotateArm() {
 
 void PlayerController::Shoot() {
     shootCooldown = shootInterval;
+    ++shotsFired;
 
     const engine::Vector3 origin(shootFrom.x, shootFrom.y, kPlayPlaneZ);
     engine::Vector3 end = shootFrom + shootDirection * shootDistance;
