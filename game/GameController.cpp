@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 
+#include "engine/content/FieldCheck.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -69,10 +71,13 @@ void GameController::OnFirstFrame() {
 void GameController::ReloadGame() { Init(); }
 
 void GameController::Init() {
+    Resume();
     gameState = GameState::None;
     timeEffects.Clear();
     if (GameFeel* feel = GameFeel::Instance()) feel->Reset();
     killCount = 0;
+    playStart = 0;
+    playEnd = -1;
     LevelManager* manager = LevelManager::Instance();
     if (!manager) return;
     // Level n is index n − 1; the lowest int has none below it and stays.
@@ -99,6 +104,9 @@ void GameController::LevelLoaded() {
     if (LevelChunk* last = loaded->LastChunk())
         if (Door* door = last->exitDoor.Get()) door->OnClose.Add(this, &GameController::Victory);
     ParseLevelDoors();
+    neededKills = 0;
+    for (const engine::Ref<Door>& door : levelDoors)
+        if (const Door* d = door.Get()) neededKills += d->neededKillCount;
 
     if (PlayerController* p = player.Get()) {
         engine::Transform* spawn = loaded->playerSpawn.Get();
@@ -119,13 +127,26 @@ void GameController::ParseLevelDoors() {
 }
 
 void GameController::Update() {
-    timeEffects.Tick(engine::Time::UnscaledDeltaTime());
+    // A pause holds the time effects where they are: their spans run on
+    // unscaled time, and the scale the pause put back must be the one it found.
+    if (!paused) timeEffects.Tick(engine::Time::UnscaledDeltaTime());
+    if (gameState == GameState::Playing) {
+        if (engine::Input::KeyPressed(engine::Key::Escape)) {
+            if (paused)
+                Resume();
+            else
+                Pause();
+        } else if (engine::Input::FocusLost()) {
+            Pause();
+        }
+    }
     if (gameState == GameState::Home && engine::Input::PointerWentDown() && !Utils::IsPointerOverUI()) StartPlaying();
     CheckNimbelChanges();
 }
 
 void GameController::StartPlaying() {
     gameState = GameState::Playing;
+    playStart = engine::Time::GameTime();
     GameAudio::Music(MusicCue::Play);
     OnLevelStarted.Raise();
     LevelStarted();
@@ -158,6 +179,7 @@ bool GameController::HandleDoorsKillCount() {
 void GameController::Victory() {
     LevelComplete();
     gameState = GameState::Victory;
+    FinishResult(true);
     level.Value(NextLevel(level.Value()));
 
     TolmLevel* current = currentLevel.Get();
@@ -186,6 +208,7 @@ void GameController::LevelComplete() {
 void GameController::Defeat() {
     LevelFailed();
     gameState = GameState::Defeat;
+    FinishResult(false);
     engine::Tweens::Current().DelayedCall(
             kEndScreenDelay,
             [] {
@@ -194,6 +217,59 @@ void GameController::Defeat() {
             true);
     GameAudio::Play(Cue::Defeat);
     PlayHaptic(engine::services::HapticKind::Failure);
+}
+
+void GameController::Pause() {
+    if (gameState != GameState::Playing || paused) return;
+    scaleBeforePause = engine::Time::TimeScale();
+    engine::Time::TimeScale(0);
+    paused = true;
+    if (UIManager* ui = UIManager::Instance()) ui->ShowPauseScreen(true);
+}
+
+void GameController::Resume() {
+    if (!paused) return;
+    paused = false;
+    engine::Time::TimeScale(scaleBeforePause);
+    if (UIManager* ui = UIManager::Instance()) ui->ShowPauseScreen(false);
+}
+
+float GameController::PlaySeconds() const {
+    if (gameState == GameState::None || gameState == GameState::Home) return 0;
+    return (playEnd >= 0 ? playEnd : engine::Time::GameTime()) - playStart;
+}
+
+int GameController::Stars(float seconds, float parSeconds, int damage, int starDamage) {
+    return 1 + (seconds <= parSeconds ? 1 : 0) + (damage <= starDamage ? 1 : 0);
+}
+
+void GameController::FinishResult(bool won) {
+    // The level ended under a pause (a hit already on its way): the end
+    // screen plays on the time that was there.
+    Resume();
+    playEnd = engine::Time::GameTime();
+    LevelResult r;
+    r.level = level.Value();
+    r.won = won;
+    r.kills = killCount;
+    r.seconds = PlaySeconds();
+    if (const PlayerController* p = player.Get()) {
+        r.shots = p->shotsFired;
+        r.damage = std::max(0, p->maxHealth - p->health.Value());
+    }
+    r.accuracy = r.shots > 0 ? std::min(1.0f, static_cast<float>(r.kills) / static_cast<float>(r.shots)) : 0;
+    if (won) {
+        r.stars = Stars(r.seconds, parSecondsPerKill * static_cast<float>(neededKills), r.damage, starDamage);
+        const std::string n = std::to_string(r.level);
+        PellkinTools::PrefsProperty::Float best("bestTime_" + n, 0);
+        PellkinTools::PrefsProperty::Int bestStars("stars_" + n, 0);
+        r.newBest = best.Value() <= 0 || r.seconds < best.Value();
+        if (r.newBest) best.Value(r.seconds);
+        if (r.stars > bestStars.Value()) bestStars.Value(r.stars);
+        r.bestSeconds = best.Value();
+        r.bestStars = bestStars.Value();
+    }
+    lastResult = r;
 }
 
 void GameController::LevelFailed() {
@@ -229,6 +305,10 @@ TOLM_REFLECT(GameController, "GameController") {
     t.Field<&GameController::shootForce>("shootForce").Tag(Command::Make(""));
     t.Field<&GameController::maxSpeed>("maxSpeed").Tag(Command::Make(""));
     t.Field<&GameController::yGravity>("yGravity").Tag(Command::Make(""));
+    t.Field<&GameController::parSecondsPerKill>("parSecondsPerKill").Tag(engine::MustBeNonNegative());
+    t.Field<&GameController::starDamage>("starDamage").Tag(engine::MustBeNonNegative());
     t.Method("Defeat", &GameController::Defeat);
     t.Method("ReloadGame", &GameController::ReloadGame);
+    t.Method("Pause", &GameController::Pause);
+    t.Method("Resume", &GameController::Resume);
 }

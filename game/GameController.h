@@ -17,6 +17,16 @@
 // console) to the player and to the 2D gravity, so they always win over
 // values set on the player directly.
 //
+// Pause (the HUD's pause button, Escape, the window losing the focus while
+// playing) sets the time scale to 0 and Resume puts back exactly the scale
+// Pause found, so a slow motion or hit stop running at that moment goes on
+// where it was. Anything else that sets the time scale leaves it alone
+// while IsPaused().
+//
+// Each finished play-through leaves its LevelResult: kills, seconds of game
+// time, accuracy, damage, stars, and on victory the level's best time and
+// stars, stored under "bestTime_N" and "stars_N" (N the level number).
+//
 // A singleton with the default settings. Its creation step replaces the
 // base's and does not call it: the instance registers on the first access
 // to Instance(), by the singleton's lookup. Main thread only.
@@ -31,6 +41,21 @@
 #include "game/TimeEffects.h"
 #include "tools/core/Singleton.h"
 #include "tools/persistence/SingleProperties.h"
+
+// What one play-through of a level came to, for the end screens.
+struct LevelResult {
+    int level = 0;  // the level number played
+    bool won = false;
+    int kills = 0;
+    float seconds = 0;  // game time from the first press to the end
+    int shots = 0;
+    float accuracy = 0;     // kills per shot, 0..1 (0 without shots)
+    int damage = 0;         // health lost
+    int stars = 0;          // 1..3 on a victory, 0 on a defeat
+    float bestSeconds = 0;  // the level's best time after this one (0: none yet)
+    int bestStars = 0;      // the level's best stars after this one
+    bool newBest = false;   // this victory set bestSeconds
+};
 
 class PlayerController;
 class TolmLevel;
@@ -77,6 +102,14 @@ public:
     engine::Vector2 maxSpeed;
     float yGravity = 0;
 
+    // A victory in at most parSecondsPerKill × the level's needed kills
+    // earns a star, and one with at most starDamage health lost another;
+    // every victory earns one.
+    float parSecondsPerKill = 3;
+    int starDamage = 30;
+    // Stars for a victory: 1..3 (pure; parSeconds as above).
+    static int Stars(float seconds, float parSeconds, int damage, int starDamage);
+
     // Counts one kill: killCount + 1, OnEnemyKilled, then charges it to the
     // head of levelDoors (removing the head when that kill opened it), then
     // the kill's feel (GameFeel: a hit-stop, or slow motion when it opened
@@ -91,6 +124,17 @@ public:
     // The level being played; none before the first load finishes.
     TolmLevel* CurrentLevel() const;
 
+    // Stops game time while playing (time scale 0), keeping the scale it
+    // found; does nothing in any other state or when already paused.
+    void Pause();
+    // Puts back the time scale Pause found; does nothing when not paused.
+    void Resume();
+    bool IsPaused() const { return paused; }
+    // The last finished play-through (level 0: none since the start).
+    const LevelResult& LastResult() const { return lastResult; }
+    // Game seconds since play started (0 before the first press).
+    float PlaySeconds() const;
+
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -98,6 +142,16 @@ protected:
 
 private:
     engine::Ref<TolmLevel> currentLevel;
+    bool paused = false;
+    float scaleBeforePause = 1;
+    // Game time when play started, and when it ended (negative: not yet).
+    float playStart = 0;
+    float playEnd = -1;
+    // Kills all the level's doors need, counted when it loaded.
+    int neededKills = 0;
+    LevelResult lastResult;
+
+    void FinishResult(bool won);
 
     void Init();
     void LevelLoaded();

@@ -78,6 +78,7 @@ void PlayerController::Init(const engine::Vector3& position) {
     if (healthbarFlashLeft > 0)
         if (engine::Image* fill = healthbarForeground.Get()) fill->color = healthbarColor;
     healthbarFlashLeft = 0;
+    shotsFired = 0;
     if (engine::Renderer* r = skin.Get()) r->SetMaterial(aliveMaterial.Get());
     if (body) body->isKinematic = true;
 }
@@ -95,6 +96,9 @@ void PlayerController::Update() {
         if (engine::Input::PointerWentUp()) pressOnUi = false;
         return;
     }
+    // A paused game neither aims nor fires; a press held across the pause
+    // goes on firing when it resumes.
+    if (const GameController* game = GameController::Instance(); game && game->IsPaused()) return;
     shootCooldown -= engine::Time::DeltaTime();
 
     if (engine::Input::PointerHeld() && !pressOnUi) {
@@ -141,6 +145,7 @@ void PlayerController::RotateArm() {
 
 void PlayerController::Shoot() {
     shootCooldown = shootInterval;
+    ++shotsFired;
 
     const engine::Vector3 origin(shootFrom.x, shootFrom.y, kPlayPlaneZ);
     engine::Vector3 end = shootFrom + shootDirection * shootDistance;

@@ -104,6 +104,8 @@ public:
     float shootForce = 100;
     // Seconds left before the next shot may fire; may go below zero.
     float shootCooldown = 0;
+    // Shots fired since the last Init (the end screen's accuracy).
+    int shotsFired = 0;
     // Seconds between shots while the pointer is held.
     float shootInterval = 0.1f;
 

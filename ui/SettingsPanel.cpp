@@ -41,7 +41,8 @@ void SettingsPanel::Update() {
     const GameController* game = GameController::Instance();
     const bool home = game && game->gameState == GameState::Home;
     if (engine::SceneObject* g = gear.Get(); g && g->ActiveSelf() != home) g->SetActive(home);
-    if (!home && IsOpen()) Close();
+    // The pause screen opens it too; it stays open while the game is paused.
+    if (!home && !(game && game->IsPaused()) && IsOpen()) Close();
 }
 
 void SettingsPanel::Open() {

@@ -5,7 +5,8 @@
 // once and is stored, so it survives a restart.
 //
 // The gear shows only while the game waits for the first press (home);
-// the panel closes when play starts. A press on the gear or the panel is
+// the pause screen's settings button opens the same panel. The panel
+// closes when play starts or resumes. A press on the gear or the panel is
 // the UI's, so it never starts play.
 
 #include "engine/core/Component.h"

@@ -1,6 +1,8 @@
 #include "ui/UIManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/SceneObject.h"
@@ -12,6 +14,7 @@
 #include "level/LevelChunk.h"
 #include "level/TolmLevel.h"
 #include "tools/core/TransformX.h"
+#include "ui/SettingsPanel.h"
 #include "ui/UITransition.h"
 
 namespace {
@@ -25,6 +28,17 @@ constexpr float kReloadStepDelay = 0.1f;
 void SetTexts(const std::vector<engine::Ref<engine::TextLabel>>& labels, const std::string& text) {
     for (const engine::Ref<engine::TextLabel>& label : labels)
         if (engine::TextLabel* l = label.Get()) l->Text(text);
+}
+
+// "12.3 s".
+std::string SecondsText(float seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f s", static_cast<double>(seconds));
+    return buffer;
+}
+
+std::string PercentText(float fraction) {
+    return std::to_string(static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 100))) + "%";
 }
 
 // The world height of a chunk's exit door; a chunk without a door sits at
@@ -92,6 +106,7 @@ void UIManager::PlaceDoorMarkers(TolmLevel& currentLevel) {
     }
 
     fillTween.Kill();
+    fillTarget = 0;
     if (bar) bar->FillAmount(0);
 
     const engine::UiRect* marker = doorMarkerTemplate.Get();
@@ -117,6 +132,7 @@ void UIManager::GameController_OnEnemyKilled() {
     const float fill = lowFill + (doorsUIPercent[i] - lowFill) * t;
 
     fillTween.Kill();
+    fillTarget = fill;
     fillTween = engine::UiTweens::FillAmount(*bar, fill, kFillDuration);
 }
 
@@ -124,12 +140,64 @@ void UIManager::GameController_OnLevelStarted() {
     if (auto* onboarding = onboardingHide.Get()) onboarding->Play(true, true);
 }
 
+float UIManager::Progress() const {
+    return maxProgressBarFillAmount > 0 ? std::clamp(fillTarget / maxProgressBarFillAmount, 0.0f, 1.0f) : 0;
+}
+
 void UIManager::DisplayWinScreen() {
+    if (const GameController* game = GameController::Instance()) {
+        const LevelResult& r = game->LastResult();
+        if (engine::TextLabel* label = winStatsText.Get()) {
+            label->Text("Kills " + std::to_string(r.kills) + "\nTime " + SecondsText(r.seconds) + "\nAccuracy " +
+                        PercentText(r.accuracy) + "\n" +
+                        (r.newBest ? "New best time!" : "Best " + SecondsText(r.bestSeconds)));
+        }
+        for (std::size_t i = 0; i < winStars.size(); ++i)
+            if (engine::Image* star = winStars[i].Get())
+                star->color = static_cast<int>(i) < r.stars ? starLitColor : starDimColor;
+    }
     if (auto* win = winScreenDisplay.Get()) win->Play(true, true);
 }
 
 void UIManager::DisplayLoseScreen() {
+    if (const GameController* game = GameController::Instance()) {
+        if (engine::TextLabel* label = loseStatsText.Get())
+            label->Text("Reached " + PercentText(Progress()) + "\nKills " + std::to_string(game->LastResult().kills));
+    }
     if (auto* lose = loseScreenDisplay.Get()) lose->Play(true, true);
+}
+
+void UIManager::Update() {
+    const GameController* game = GameController::Instance();
+    const bool shown = game && game->gameState == GameState::Playing && !game->IsPaused();
+    if (engine::SceneObject* button = pauseButton.Get(); button && button->ActiveSelf() != shown)
+        button->SetActive(shown);
+}
+
+void UIManager::ShowPauseScreen(bool shown) {
+    if (engine::SceneObject* screen = pauseScreen.Get()) screen->SetActive(shown);
+    if (!shown)
+        if (SettingsPanel* settings = settingsPanel.Get()) settings->Close();
+}
+
+void UIManager::PauseClicked() {
+    GameAudio::Play(Cue::Button);
+    if (GameController* game = GameController::Instance()) game->Pause();
+}
+
+void UIManager::ResumeClicked() {
+    GameAudio::Play(Cue::Button);
+    if (GameController* game = GameController::Instance()) game->Resume();
+}
+
+void UIManager::RestartClicked() {
+    GameAudio::Play(Cue::Button);
+    if (GameController* game = GameController::Instance()) game->Resume();
+    ReloadGame();
+}
+
+void UIManager::SettingsClicked() {
+    if (SettingsPanel* settings = settingsPanel.Get()) settings->Open();
 }
 
 void UIManager::RetryClicked() {
@@ -164,8 +232,20 @@ TOLM_REFLECT(UIManager, "UIManager") {
     t.Field<&UIManager::levelTexts>("levelTexts");
     t.Field<&UIManager::levelIndexTexts>("levelIndexTexts");
     t.Field<&UIManager::nextLevelIndexTexts>("nextLevelIndexTexts");
+    t.Field<&UIManager::winStatsText>("winStatsText");
+    t.Field<&UIManager::loseStatsText>("loseStatsText");
+    t.Field<&UIManager::winStars>("winStars");
+    t.Field<&UIManager::starLitColor>("starLitColor");
+    t.Field<&UIManager::starDimColor>("starDimColor");
+    t.Field<&UIManager::pauseButton>("pauseButton");
+    t.Field<&UIManager::pauseScreen>("pauseScreen");
+    t.Field<&UIManager::settingsPanel>("settingsPanel");
     t.Field<&UIManager::doorsUIPercent>("doorsUIPercent");
     t.Field<&UIManager::doorsKillCount>("doorsKillCount");
     t.Method("RetryClicked", &UIManager::RetryClicked);
     t.Method("NextClicked", &UIManager::NextClicked);
+    t.Method("PauseClicked", &UIManager::PauseClicked);
+    t.Method("ResumeClicked", &UIManager::ResumeClicked);
+    t.Method("RestartClicked", &UIManager::RestartClicked);
+    t.Method("SettingsClicked", &UIManager::SettingsClicked);
 }

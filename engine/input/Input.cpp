@@ -71,6 +71,16 @@ const std::string& Input::TextTyped() {
     const InputSystem* s = InputSystem::Current();
     return s ? s->TextTyped() : kNoText;
 }
+bool Input::FocusLost() {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->FocusLost();
+}
+
+bool Input::FocusGained() {
+    const InputSystem* s = InputSystem::Current();
+    return s && s->FocusGained();
+}
+
 bool Input::QuitRequested() {
     const InputSystem* s = InputSystem::Current();
     return s && s->QuitRequested();

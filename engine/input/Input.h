@@ -75,6 +75,10 @@ public:
 
     // The user asked to close the window this frame.
     static bool QuitRequested();
+    // The window lost (gained) the focus this frame: the player turned to
+    // something else (came back). Both can happen in one frame.
+    static bool FocusLost();
+    static bool FocusGained();
 
     // A locked cursor is hidden and held in the window, for looking around
     // with the mouse; the mouse then reports movement, not a position.

@@ -4,11 +4,11 @@
 
 namespace engine {
 namespace {
-constexpr std::array<std::string_view, 13> kTypeNames = {
-        "mouseDown",   "mouseUp", "mouseMove", "wheel", "touchDown", "touchMove", "touchUp",
-        "touchCancel", "keyDown", "keyUp",     "text",  "resize",    "quit",
+constexpr std::array<std::string_view, 15> kTypeNames = {
+        "mouseDown", "mouseUp", "mouseMove", "wheel",  "touchDown", "touchMove", "touchUp",     "touchCancel",
+        "keyDown",   "keyUp",   "text",      "resize", "quit",      "focusLost", "focusGained",
 };
-static_assert(kTypeNames.size() == static_cast<std::size_t>(InputEventType::Quit) + 1);
+static_assert(kTypeNames.size() == static_cast<std::size_t>(InputEventType::FocusGained) + 1);
 }  // namespace
 
 std::string_view InputEventTypeName(InputEventType type) {

@@ -31,6 +31,8 @@ enum class InputEventType : std::uint8_t {
     Text,         // text (UTF-8, as typed)
     Resize,       // width, height (drawable pixels)
     Quit,         // the user closed the window
+    FocusLost,    // the window stopped getting input (another window, the phone's home button)
+    FocusGained,  // the window gets input again
 };
 
 // "mouseDown", "touchMove", ...: the names input timelines use.

@@ -127,6 +127,7 @@ void InputSystem::BeginFrame() {
     m_keysReleased.reset();
     m_text.clear();
     m_quit = false;
+    m_focusLost = m_focusGained = false;
 }
 
 void InputSystem::ApplyOne(const InputEvent& e) {
@@ -207,6 +208,12 @@ void InputSystem::ApplyOne(const InputEvent& e) {
         break;
     case InputEventType::Quit:
         m_quit = true;
+        break;
+    case InputEventType::FocusLost:
+        m_focusLost = true;
+        break;
+    case InputEventType::FocusGained:
+        m_focusGained = true;
         break;
     }
 }

@@ -85,6 +85,8 @@ public:
     bool KeyReleased(Key k) const { return m_keysReleased[Index(k)]; }
     const std::string& TextTyped() const { return m_text; }
     bool QuitRequested() const { return m_quit; }
+    bool FocusLost() const { return m_focusLost; }
+    bool FocusGained() const { return m_focusGained; }
 
     // The input step: pumps the sources and folds their events.
     void PollInput() override;
@@ -137,6 +139,7 @@ private:
     std::bitset<kKeyCount> m_keysHeld, m_keysPressed, m_keysReleased;
     std::string m_text;
     bool m_quit = false;
+    bool m_focusLost = false, m_focusGained = false;
 };
 
 }  // namespace engine

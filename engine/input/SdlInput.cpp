@@ -180,6 +180,15 @@ bool SdlInput::Convert(const SDL_Event& e, std::vector<InputEvent>& out) {
                 m_freed.emplace_back(f.id, m_pumps);
             }
             m_fingers.clear();
+            InputEvent lost;
+            lost.type = InputEventType::FocusLost;
+            out.push_back(lost);
+            return true;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && player) {
+            InputEvent gained;
+            gained.type = InputEventType::FocusGained;
+            out.push_back(gained);
             return true;
         }
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 // SdlInput: the SDL event queue as an input source. Mouse, wheel, keys, text,
-// window resizes and quit; touches from SDL's finger events on direct touch
+// window resizes, quit and the window's focus (losing it also cancels the
+// touches that are down); touches from SDL's finger events on direct touch
 // devices (screens; touchpads are not touches), with SDL's finger ids mapped
 // to small ones (0 first, then the lowest free). Each pump tells the system
 // whether a touch screen is present, so that the left mouse button is

@@ -128,6 +128,8 @@ TimedEvent ParseEvent(const Json& j, const std::string& path) {
         e.height = Dimension(f, "height");
         break;
     case InputEventType::Quit:
+    case InputEventType::FocusLost:
+    case InputEventType::FocusGained:
         break;
     }
     f.CheckUnknown();
@@ -184,6 +186,8 @@ Json EventToJson(const TimedEvent& t) {
         j["height"] = e.height;
         break;
     case InputEventType::Quit:
+    case InputEventType::FocusLost:
+    case InputEventType::FocusGained:
         break;
     }
     return j;

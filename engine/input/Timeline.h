@@ -12,6 +12,8 @@
 //       {"frame": 5, "type": "touchMove", "finger": 1, "x": 10, "y": 20},
 //       {"frame": 9, "type": "keyDown", "key": "Space"},
 //       {"frame": 9, "type": "text", "text": "a"},
+//       {"frame": 10, "type": "focusLost"},
+//       {"frame": 11, "type": "focusGained"},
 //       {"frame": 12, "type": "quit"}
 //     ]
 //   }
@@ -20,7 +22,7 @@
 // of one frame apply in file order. Fields by type: mouseDown and mouseUp x,
 // y and an optional button (0..2); mouseMove x, y; wheel x, y (the amount);
 // touchDown, touchMove and touchUp finger, x, y; touchCancel finger; keyDown
-// and keyUp key (a Key name); text text; resize width, height; quit none.
+// and keyUp key (a Key name); text text; resize width, height; quit, focusLost and focusGained none.
 // Positions are pixels, origin bottom-left; frames run from 1 to kMaxFrame,
 // sizes from 1 to 65536. Anything else (an unknown type or field, a missing
 // field, a non-finite number, a whole number out of its range, however large)

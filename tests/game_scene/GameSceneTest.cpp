@@ -60,6 +60,7 @@
 #include "tools/console/Command.h"
 #include "tools/console/NimbelGUI.h"
 #include "tools/levels/LevelManager.h"
+#include "tools/persistence/SingleProperties.h"
 #include "ui/NiceToggle.h"
 #include "ui/SizeAnimation.h"
 #include "ui/UAHand.h"
@@ -251,9 +252,29 @@ TEST_F(GameSceneTest, ClimbingThroughTheLastDoorWinsAndStoresTheNextLevel) {
         success = success || r.kind == engine::services::HapticKind::Success;
     EXPECT_TRUE(success);
 
+    // The result: the kills, the play time, the shots, and the level's best
+    // time and stars, stored.
+    const LevelResult& result = Game().LastResult();
+    EXPECT_EQ(result.level, 1);
+    EXPECT_EQ(result.kills, kills);
+    EXPECT_GT(result.seconds, 1.0f);
+    EXPECT_GT(result.shots, 0);
+    EXPECT_GE(result.stars, 1);
+    EXPECT_TRUE(result.newBest);
+    EXPECT_EQ(PellkinTools::PrefsProperty::Float("bestTime_1", 0).Value(), result.seconds);
+    EXPECT_EQ(PellkinTools::PrefsProperty::Int("stars_1", 0).Value(), result.stars);
+
     Up(BelowPlayer());
     Seconds(1.6);
     EXPECT_GT(Find("HUD/WinScreen").Get<engine::UiGroup>()->alpha, 0.9f);
+    EXPECT_EQ(Text("HUD/WinScreen/Stats").rfind("Kills " + std::to_string(kills) + "\nTime ", 0), 0u)
+            << Text("HUD/WinScreen/Stats");
+    EXPECT_NE(Text("HUD/WinScreen/Stats").find("New best time!"), std::string::npos);
+    for (int star = 1; star <= 3; ++star) {
+        const engine::Color lit = Find("HUD").Get<UIManager>()->starLitColor;
+        EXPECT_EQ(Find("HUD/WinScreen/Stars/Star" + std::to_string(star)).Get<engine::Image>()->color == lit,
+                  star <= result.stars);
+    }
     Find("HUD/WinScreen/NextButton").Get<engine::Button>()->Click();
     Seconds(1.5);
     EXPECT_EQ(PellkinTools::LevelManager::LevelManager::Instance()->ActiveLevelData()->Id(), "Level02");
@@ -298,6 +319,9 @@ TEST_F(GameSceneTest, DyingKeepsTheLevelAndRetryReloadsItThroughTheTransition) {
     EXPECT_EQ(Progression(), (std::vector<std::string>{"Start Level_0001", "Fail Level_0001"}));
     Seconds(0.5);
     EXPECT_GT(Find("HUD/LoseScreen").Get<engine::UiGroup>()->alpha, 0.9f);
+    EXPECT_EQ(Text("HUD/LoseScreen/Stats"), "Reached 0%\nKills 0");
+    EXPECT_EQ(Game().LastResult().stars, 0);
+    EXPECT_EQ(PellkinTools::PrefsProperty::Float("bestTime_1", 0).Value(), 0) << "a defeat sets no best time";
 
     Find("HUD/LoseScreen/RetryButton").Get<engine::Button>()->Click();
     Seconds(0.3);
@@ -308,6 +332,78 @@ TEST_F(GameSceneTest, DyingKeepsTheLevelAndRetryReloadsItThroughTheTransition) {
     EXPECT_EQ(Game().gameState, GameState::Home);
     EXPECT_EQ(Player().state, PlayerState::Alive);
     EXPECT_EQ(Player().health.Value(), 100);
+}
+
+// One star for every victory, one for the par time (parSecondsPerKill for
+// each kill the doors need) and one for little damage; both limits count.
+TEST(LevelStars, TimeAndDamageEachEarnAStar) {
+    struct Case {
+        float seconds, par;
+        int damage, limit, stars;
+    };
+    const Case cases[] = {
+            {10, 20, 0, 30, 3}, {20, 20, 30, 30, 3}, {21, 20, 30, 30, 2}, {10, 20, 31, 30, 2}, {40, 20, 90, 30, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameController::Stars(c.seconds, c.par, c.damage, c.limit), c.stars)
+                << c.seconds << " s of " << c.par << ", damage " << c.damage;
+}
+
+// The pause button stops game time and Resume puts back exactly the scale it
+// found (here a slow motion); Escape and the window losing the focus pause
+// too, the pause screen opens the settings panel over itself, and Restart
+// reloads the level on the time scale that was there.
+TEST_F(GameSceneTest, PauseStopsGameTimeAndResumesItExactly) {
+    Frames(2);
+    EXPECT_FALSE(Find("HUD/PauseButton").ActiveInHierarchy()) << "not before play";
+    Press({270, 300});
+    ASSERT_EQ(Game().gameState, GameState::Playing);
+    Frames(1);
+    ASSERT_TRUE(Find("HUD/PauseButton").ActiveInHierarchy());
+    engine::Time::TimeScale(0.25f);
+    Frames(5);
+
+    Press(CentreOf("HUD/PauseButton"));
+    ASSERT_TRUE(Game().IsPaused());
+    EXPECT_EQ(engine::Time::TimeScale(), 0);
+    EXPECT_TRUE(Find("HUD/PauseScreen").ActiveInHierarchy());
+    const float gameTime = engine::Time::GameTime();
+    const engine::Vector3 body = Player().mainBody->Position();
+    const int shots = Shots();
+    Down(CentreOf("HUD/PauseScreen/Title"));  // a press on the pause screen is no shot
+    Seconds(1);
+    Up(CentreOf("HUD/PauseScreen/Title"));
+    Frames(1);
+    EXPECT_EQ(engine::Time::GameTime(), gameTime);
+    EXPECT_EQ(Player().mainBody->Position(), body);
+    EXPECT_EQ(Shots(), shots);
+    EXPECT_FALSE(Find("HUD/PauseButton").ActiveInHierarchy());
+
+    Press(CentreOf("HUD/PauseScreen/SettingsButton"));
+    Frames(2);
+    EXPECT_TRUE(Find("HUD/Settings/Panel").ActiveInHierarchy()) << "open over the pause screen";
+    PressKey(engine::Key::Escape);
+    EXPECT_FALSE(Game().IsPaused());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.25f);
+    EXPECT_FALSE(Find("HUD/PauseScreen").ActiveInHierarchy());
+    EXPECT_FALSE(Find("HUD/Settings/Panel").ActiveInHierarchy());
+    EXPECT_GT(engine::Time::GameTime(), gameTime);
+
+    InputEvent lost;
+    lost.type = InputEventType::FocusLost;
+    At(engine::Time::FrameCount() + 1, lost);
+    Frames(1);
+    ASSERT_TRUE(Game().IsPaused()) << "the window lost the focus";
+    Press(CentreOf("HUD/PauseScreen/ResumeButton"));
+    EXPECT_FALSE(Game().IsPaused());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.25f);
+
+    PressKey(engine::Key::Escape);
+    ASSERT_TRUE(Game().IsPaused());
+    Press(CentreOf("HUD/PauseScreen/RestartButton"));
+    EXPECT_EQ(engine::Time::TimeScale(), 0.25f);
+    Seconds(6);  // the transition runs on game time, slowed four times here
+    EXPECT_EQ(Game().gameState, GameState::Home);
+    EXPECT_FALSE(Find("HUD/PauseScreen").ActiveInHierarchy());
 }
 
 // Level 1 retried after a defeat shows the onboarding hint again, as the

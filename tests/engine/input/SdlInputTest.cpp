@@ -127,5 +127,19 @@ TEST_F(SdlInputTest, LosingFocusCancelsTheFingersThatAreDown) {
     EXPECT_EQ(Phases(Input::Touches()), "");
 }
 
+TEST_F(SdlInputTest, TheWindowsFocusBecomesFocusEvents) {
+    for (bool lost : {true, false}) {
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = lost ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+        Push(focus);
+        Frames(1);
+        EXPECT_EQ(Input::FocusLost(), lost);
+        EXPECT_EQ(Input::FocusGained(), !lost);
+    }
+    Frames(1);
+    EXPECT_FALSE(Input::FocusLost() || Input::FocusGained());
+}
+
 }  // namespace
 }  // namespace input_test

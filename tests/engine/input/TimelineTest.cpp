@@ -50,6 +50,32 @@ TEST(TimelineParse, ReadsEveryEventKindAndOrdersByFrame) {
     EXPECT_EQ(again->ToJson(), t->ToJson());
 }
 
+// The window's focus, as a timeline scripts it, is seen in its frame only.
+TEST_F(InputFixture, FocusEventsParseAndReachTheFrameTheyNameOnly) {
+    std::string error;
+    std::optional<Timeline> t = Timeline::Parse(R"({"events": [
+            {"frame": 2, "type": "focusLost"}, {"frame": 4, "type": "focusGained"},
+            {"frame": 5, "type": "focusLost"}, {"frame": 5, "type": "focusGained"}]})",
+                                                "t.json", &error);
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->events.size(), 4u);
+    EXPECT_EQ(t->events[0].event.type, InputEventType::FocusLost);
+    EXPECT_EQ(t->events[1].event.type, InputEventType::FocusGained);
+    std::optional<Timeline> again = Timeline::Parse(t->ToJson(), "again", &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->ToJson(), t->ToJson());
+    EXPECT_FALSE(Timeline::Parse(R"({"events": [{"frame": 1, "type": "focusLost", "x": 1}]})", "t.json", &error));
+    EXPECT_EQ(error, "t.json: /events/0/x: unknown field");
+
+    for (const TimedEvent& e : again->events) At(e.frame, e.event);
+    std::string seen;
+    for (int frame = 1; frame <= 6; ++frame) {
+        Frames(1);
+        seen += std::string(Input::FocusLost() ? "L" : "-") + (Input::FocusGained() ? "G" : "-") + " ";
+    }
+    EXPECT_EQ(seen, "-- L- -- -G LG -- ");
+}
+
 TEST(TimelineParse, RefusesBadInputWithTheFileAndPath) {
     struct Case {
         std::string text;
