@@ -881,6 +881,24 @@ TEST_F(GameSceneTest, TheSettingsPanelSwitchesSoundAndTheChoiceSurvivesARestart)
     EXPECT_EQ(Shots(), 0) << "no haptic plays while vibration is off";
 }
 
+// A pause in the middle of a hit-stop keeps it: time stands still while
+// paused, the hit-stop's scale is back on resume and it then runs out.
+TEST_F(GameSceneTest, APauseDuringAHitStopHoldsItAndResumeLetsItFinish) {
+    Frames(2);
+    Press(BelowPlayer());
+    ASSERT_EQ(Game().gameState, GameState::Playing);
+    Game().timeEffects.Push(0.05f, 0.2f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 0.05f);
+    Game().Pause();
+    Seconds(1);
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    Game().Resume();
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 0.05f);
+    Seconds(0.3);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
 TEST_F(GameSceneTest, TheConsolesTogglesSlideAndAConvertedWritePulses) {
     Switchboard& board = *Make("Switchboard").Add<Switchboard>();
     Frames(2);
