@@ -17,9 +17,11 @@
 //
 // Durability: each line reaches the kernel in one write(2) before Append
 // returns, with no buffer of ours in between, so a killed process loses
-// nothing it appended and leaves whole lines only. (A power cut may lose
-// the last lines; it can also tear the last one, which the next open seals
-// with a line break and readers skip.) A write that fails part-way is cut
+// nothing it appended. A process killed inside the write of a line that
+// crosses a page of the file can leave that line cut short (the kernel
+// stops a write at a page for a fatal signal), and a power cut may lose the
+// last lines or tear the last one: either way only the last line, which the
+// next open seals with a line break and readers skip. A write that fails part-way is cut
 // back off the file, so a failed line never leaves a fragment behind.
 //
 // A line that cannot be written is logged as an error naming the file and

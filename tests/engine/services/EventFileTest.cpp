@@ -135,7 +135,7 @@ TEST(SendOrder, SortsByTimeThenSequenceThenLine) {
     }
 }
 
-TEST_F(EventFileTest, AKilledWriterLeavesWholeLinesOnly) {
+TEST_F(EventFileTest, AKilledWriterLosesNothingAndTearsAtMostItsLastLine) {
     std::filesystem::path file = DataDir() / "analytics/events.jsonl";
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -155,11 +155,23 @@ TEST_F(EventFileTest, AKilledWriterLeavesWholeLinesOnly) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
 
+    // Every line the writer finished is whole; the one it was in the middle
+    // of may be cut short (a fatal signal stops a write at a page), and the
+    // next writer seals it off, so what comes after is whole again.
     ReadEvents read = ReadEventFile(file);
     EXPECT_GT(read.events.size(), 100u);
-    EXPECT_EQ(read.malformedLines, 0);
-    std::string text = Text("analytics/events.jsonl");
-    EXPECT_EQ(text.back(), '\n');
+    EXPECT_LE(read.malformedLines, 1);
+    const std::string text = Text("analytics/events.jsonl");
+    const bool torn = text.back() != '\n';
+    EXPECT_EQ(read.malformedLines, torn ? 1 : 0);
+    {
+        EventFile record("analytics", "analytics/events.jsonl");
+        ASSERT_TRUE(record.Append({{"event", "design"}, {"name", "after"}}));
+    }
+    ReadEvents after = ReadEventFile(file);
+    EXPECT_EQ(after.events.size(), read.events.size() + 1);
+    EXPECT_EQ(after.malformedLines, read.malformedLines);
+    EXPECT_EQ(after.events.back()["name"], "after");
 }
 
 TEST_F(EventFileTest, IdsAreUniqueAcrossManyEvents) {
