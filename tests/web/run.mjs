@@ -5,10 +5,11 @@
 // device scale 3, touch. One browser profile for the whole run (a fresh one),
 // so the stored settings carry from one test to the next as on a phone:
 //   1. the page loads and shows level 1 (a screenshot, not blank, with the HUD);
-//   2. a touch held below the hero makes him climb;
-//   3. the bot (?autoplay&seed=N) wins level 1;
-//   4. reloading after the win resumes at level 2;
-//   5. nothing was reported as an error on the console, in any test.
+//   2. the canvas follows the phone turned to landscape and back;
+//   3. a touch held below the hero makes him climb;
+//   4. the bot (?autoplay&seed=N) wins level 1;
+//   5. reloading after the win resumes at level 2;
+//   6. nothing was reported as an error on the console, in any test.
 // Prints one line a test and the figures (web.first_frame, the download
 // size); exit status 1 when a test failed.
 
@@ -163,6 +164,15 @@ try {
     const hud = await colours(browser, png, [0, 0.1]);
     check(hud.distinct >= 3 && hud.varied > 0.01, `no HUD at the top of the screen (${JSON.stringify(hud)})`);
     return `first frame ${firstFrameMs.toFixed(0)} ms after navigation`;
+  });
+
+  await test('the canvas follows a turn of the phone and back', async () => {
+    const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    await page.setViewport({ ...phone, width: 844, height: 390, isLandscape: true });
+    await waitFor(page, 'a landscape canvas', (s) => s.screenWidth === 844 * 3 && s.screenHeight === 390 * 3, 10);
+    await page.setViewport(phone);
+    await waitFor(page, 'the portrait canvas again', (s) => s.screenWidth === 390 * 3 && s.screenHeight === 844 * 3,
+      10);
   });
 
   await test('a touch held below the hero makes him climb', async () => {
