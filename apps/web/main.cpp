@@ -34,7 +34,7 @@ std::optional<std::string> QueryParameter(const char* name) {
     char* found = reinterpret_cast<char*>(EM_ASM_INT(
             {
                 const value = new URLSearchParams(location.search).get(UTF8ToString($0));
-                return value == = null ? 0 : stringToNewUTF8(value);
+                return value == null ? 0 : stringToNewUTF8(value);
             },
             name));
     if (!found) return std::nullopt;

@@ -35,3 +35,8 @@ Module.tolmPersist = function () {
 Module.tolmStored = function () {
   return !Module.tolmStorage.copying && !Module.tolmStorage.again;
 };
+// A tab going to the background may be closed without another word: copy
+// again then, in case a write is still only in memory.
+document.addEventListener('visibilitychange', function () {
+  if (document.visibilityState === 'hidden' && Module.tolmPersist) Module.tolmPersist();
+});
