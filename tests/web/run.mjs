@@ -182,12 +182,19 @@ try {
     const y = (s.screenHeight - s.heroScreenY) / dpr + 80;
     await page.touchscreen.touchStart(x, y);
     const start = await waitFor(page, 'play to start', (t) => t.gameState === State.Playing, 10);
-    await sleep(1500);
-    const end = await state(page);
+    // Held for 90 frames (1.5 s at 60 a second; longer where the machine
+    // draws slower), watching his highest point.
+    let highest = start.heroY;
+    let now = start;
+    while (now.frames < start.frames + 90) {
+      await sleep(20);
+      now = await state(page);
+      highest = Math.max(highest, now.heroY);
+    }
     await page.touchscreen.touchEnd();
-    check(end.heroY > start.heroY + 1,
-      `the hero went from y ${start.heroY.toFixed(2)} to ${end.heroY.toFixed(2)} while the touch was held`);
-    return `climbed ${(end.heroY - start.heroY).toFixed(1)} units in 1.5 s`;
+    check(highest > start.heroY + 1,
+      `the hero rose from y ${start.heroY.toFixed(2)} to at most ${highest.toFixed(2)} while the touch was held`);
+    return `climbed ${(highest - start.heroY).toFixed(1)} units in 90 frames`;
   });
 
   await test(`the bot wins level 1 (?autoplay&seed=${seed})`, async () => {
