@@ -1,8 +1,8 @@
 // The game in a browser page (WebAssembly, WebGL2): the executable's window
 // run, with the page's animation frames driving the loop. The page's address
 // takes the few options a phone needs: `?autoplay` lets the bot play (on the
-// virtual clock, 1/60 s a frame, as `tolm --autoplay`), `seed=N` seeds the
-// run and the bot's hand.
+// virtual clock, 1/60 s a frame, as `tolm --autoplay`), `?virtualclock` runs
+// on that clock without the bot, `seed=N` seeds the run and the bot's hand.
 //
 // Settings and saves live in /data, which the page's script keeps in
 // IndexedDB (storage.js); the content is packed at /content. Each frame the
@@ -121,7 +121,9 @@ int main() {
         options.seed = seed;
     }
     // The bot plays the run the desktop's --autoplay plays: one frame, 1/60 s.
-    if (autoplay) options.virtualClock = true;
+    // `?virtualclock` asks for that clock alone (tests of play on machines
+    // that draw far slower than a phone).
+    if (autoplay || QueryParameter("virtualclock")) options.virtualClock = true;
 
     auto* web = new WebGame;  // lives as long as the page
     web->app = std::make_unique<engine::Application>(options);

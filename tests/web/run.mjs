@@ -176,14 +176,16 @@ try {
   });
 
   await test('a touch held below the hero makes him climb', async () => {
-    const s = await waitFor(page, 'level 1 at home', (s) => s.gameState === State.Home, 30);
+    // On the virtual clock (1/60 s a frame), so that a software renderer
+    // drawing a few frames a second plays the same game as a phone.
+    await page.goto(`${origin}?virtualclock`, { waitUntil: 'load' });
+    const s = await waitFor(page, 'level 1 at home', (s) => s.gameState === State.Home, 60);
     const dpr = 3;
     const x = s.heroScreenX / dpr;
     const y = (s.screenHeight - s.heroScreenY) / dpr + 80;
     await page.touchscreen.touchStart(x, y);
     const start = await waitFor(page, 'play to start', (t) => t.gameState === State.Playing, 10);
-    // Held for 90 frames (1.5 s at 60 a second; longer where the machine
-    // draws slower), watching his highest point.
+    // Held for 90 frames (1.5 s of game time), watching his highest point.
     let highest = start.heroY;
     let now = start;
     while (now.frames < start.frames + 90) {
@@ -194,7 +196,7 @@ try {
     await page.touchscreen.touchEnd();
     check(highest > start.heroY + 1,
       `the hero rose from y ${start.heroY.toFixed(2)} to at most ${highest.toFixed(2)} while the touch was held`);
-    return `climbed ${(highest - start.heroY).toFixed(1)} units in 90 frames`;
+    return `climbed ${(highest - start.heroY).toFixed(1)} units in 1.5 s`;
   });
 
   await test(`the bot wins level 1 (?autoplay&seed=${seed})`, async () => {
