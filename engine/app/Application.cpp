@@ -142,6 +142,7 @@ void Application::Step() {
             m_quitRequested = true;
         }
     }
+#ifndef __EMSCRIPTEN__  // in a browser, the page's animation frames pace the loop
     if (windowed) {
         int fps = m_world->GetClock().targetFrameRate;
         if (fps > 0) {
@@ -151,6 +152,7 @@ void Application::Step() {
             std::this_thread::sleep_until(due);
         }
     }
+#endif
 }
 
 bool Application::LimitReached() const {

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <execinfo.h>
+#endif
 
 namespace engine {
 namespace {
@@ -28,6 +32,15 @@ LogState& State() {
 // own frames. Only taken for warnings and worse: they are rare, and the
 // console shows the stack of those.
 std::string StackText() {
+#ifdef __EMSCRIPTEN__
+    // The browser's stack, named as far as the build kept the names.
+    const int size = emscripten_get_callstack(EM_LOG_C_STACK, nullptr, 0);
+    if (size <= 0) return {};
+    std::string stack(static_cast<std::size_t>(size), '\0');
+    emscripten_get_callstack(EM_LOG_C_STACK, stack.data(), size);
+    stack.resize(std::char_traits<char>::length(stack.c_str()));
+    return stack;
+#else
     std::array<void*, 32> frames{};
     int n = backtrace(frames.data(), static_cast<int>(frames.size()));
     char** symbols = backtrace_symbols(frames.data(), n);
@@ -50,6 +63,7 @@ std::string StackText() {
     }
     std::free(symbols);
     return out;
+#endif
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <epoxy/gl.h>
 
+#include "engine/render/GlApi.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Window.h"
@@ -530,6 +530,7 @@ bool GlBackend::Capture(const std::filesystem::path& file, std::string* error) {
 void GlBackend::Present() {
     Resolve();
     m_window->Present();
+#ifndef __EMSCRIPTEN__  // the browser shows the canvas when the frame's callback returns; WebGL2 waits on no fence
     // The frame before this one must be drawn before the next is built.
     if (m_shownFence) {
         auto before = static_cast<GLsync>(m_shownFence);
@@ -541,6 +542,7 @@ void GlBackend::Present() {
     m_shownFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     // Hands this frame to the driver, which draws it while the next is built.
     glFlush();
+#endif
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
-// The OpenGL backend's shaders (GLSL 3.30 core). Kept in a header of their
+// The OpenGL backend's shaders, written in what both GLSL 3.30 core (the
+// desktop) and GLSL ES 3.00 (WebGL2, the browser build) take; each starts
+// with the build's version line, TOLM_GLSL_VERSION. Kept in a header of their
 // own so that the render benchmark's hand-written loop draws with exactly the
 // same programs.
 //
@@ -10,7 +12,17 @@
 
 namespace engine::gl_shaders {
 
-inline constexpr const char* kMeshVertex = R"(#version 330 core
+// The version lines of the desktop and of the browser (where precision
+// must be said); TOLM_GLSL_VERSION is this build's.
+#define TOLM_GLSL_DESKTOP "#version 330 core\n"
+#define TOLM_GLSL_BROWSER "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+#ifdef __EMSCRIPTEN__
+#define TOLM_GLSL_VERSION TOLM_GLSL_BROWSER
+#else
+#define TOLM_GLSL_VERSION TOLM_GLSL_DESKTOP
+#endif
+
+inline constexpr const char* kMeshVertex = TOLM_GLSL_VERSION R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -26,7 +38,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 330 core
+inline constexpr const char* kMeshFragment = TOLM_GLSL_VERSION R"(
 in vec3 v_normal;
 in vec2 v_uv;
 uniform sampler2D u_baseMap;
@@ -50,7 +62,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLineVertex = R"(#version 330 core
+inline constexpr const char* kLineVertex = TOLM_GLSL_VERSION R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;
 uniform mat4 u_viewProjection;
@@ -61,13 +73,13 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLineFragment = R"(#version 330 core
+inline constexpr const char* kLineFragment = TOLM_GLSL_VERSION R"(
 in vec4 v_color;
 out vec4 o_color;
 void main() { o_color = v_color; }
 )";
 
-inline constexpr const char* kParticleVertex = R"(#version 330 core
+inline constexpr const char* kParticleVertex = TOLM_GLSL_VERSION R"(
 layout(location = 0) in vec2 a_corner;
 layout(location = 1) in vec4 a_centerSize;
 layout(location = 2) in vec4 a_color;
@@ -84,7 +96,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kParticleFragment = R"(#version 330 core
+inline constexpr const char* kParticleFragment = TOLM_GLSL_VERSION R"(
 in vec4 v_color;
 in vec2 v_corner;
 out vec4 o_color;
@@ -98,7 +110,7 @@ void main() {
 // UI: positions in pixels mapped to clip space by u_screen (width,
 // height); vertex colour (straight alpha) times the texel. With u_alphaCut
 // set, fragments whose alpha is at most one half are dropped (stencil masks).
-inline constexpr const char* kUiVertex = R"(#version 330 core
+inline constexpr const char* kUiVertex = TOLM_GLSL_VERSION R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -112,7 +124,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 330 core
+inline constexpr const char* kUiFragment = TOLM_GLSL_VERSION R"(
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_baseMap;

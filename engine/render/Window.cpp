@@ -3,7 +3,8 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
-#include <epoxy/gl.h>
+
+#include "engine/render/GlApi.h"
 
 namespace engine {
 
@@ -19,9 +20,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         return nullptr;
     };
     const char* asked = std::getenv("SDL_VIDEODRIVER");
+#ifndef __EMSCRIPTEN__
     // Asking SDL to look would have libraries print their own complaints.
     if (!options.offscreen && !asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return fail("no display could be opened (DISPLAY and WAYLAND_DISPLAY are not set)");
+#endif
     // SDL_VIDEODRIVER from the environment decides, unless we need offscreen.
     if (options.offscreen)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -41,9 +44,16 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     }
 
     SDL_GL_ResetAttributes();
+#ifdef __EMSCRIPTEN__
+    // WebGL2 is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // The UI cuts holes in graphics with the stencil.
@@ -55,6 +65,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     std::uint32_t flags = SDL_WINDOW_OPENGL;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#ifdef __EMSCRIPTEN__
+    // The canvas takes the page's size in CSS pixels (the page sizes it) and
+    // draws at the device's pixels, following resizes and turns.
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     window->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         options.width, options.height, flags);
     if (!window->m_window) {
@@ -66,7 +81,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     if (!window->m_context)
         return fail(std::string("no OpenGL 3.3 core context could be made (") + SDL_GetError() + ")");
     SDL_GL_MakeCurrent(window->m_window, window->m_context);
+#ifndef __EMSCRIPTEN__
     if (epoxy_gl_version() < 33) return fail("the OpenGL driver offers less than version 3.3");
+#endif
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     return window;
 }

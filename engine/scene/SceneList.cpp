@@ -55,9 +55,11 @@ struct SceneList::ParseJob {
     std::string display;
     std::atomic<bool> cancel{false};
     bool missing = false;
+    bool ran = false;              // Run has been called (by the worker or here)
     ContentLoader::Parsed parsed;  // the worker's result; read after the join
 
     void Run() {
+        ran = true;
         try {
             std::error_code ec;
             if (!std::filesystem::is_regular_file(file, ec)) {
@@ -234,6 +236,11 @@ SceneOperationPtr SceneList::LoadAsync(int buildIndex, LoadMode mode) {
     load->job = std::make_unique<ParseJob>();
     load->job->file = Resources::FileFor(path);
     load->job->display = Resources::DisplayName(path);
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser page without threads: the worker's share runs on the main
+    // thread as the next frame's slice of the load (Collect), so the frame
+    // that asked is not held up.
+#else
     try {
         load->worker = std::thread([job = load->job.get()] { job->Run(); });
     } catch (const std::system_error& e) {
@@ -242,6 +249,7 @@ SceneOperationPtr SceneList::LoadAsync(int buildIndex, LoadMode mode) {
                      " on the main thread");
         load->job->Run();
     }
+#endif
     SceneOperationPtr op = load->op;
     m_loads.push_back(std::move(load));
     return op;
@@ -290,7 +298,10 @@ int SceneList::LoadsInProgress() const {
 }
 
 void SceneList::Collect(PendingLoad& load) {
-    if (load.worker.joinable()) load.worker.join();
+    if (load.worker.joinable())
+        load.worker.join();
+    else if (!load.job->ran)
+        load.job->Run();  // no worker thread took it: its share is done now
     ParseJob& job = *load.job;
     if (job.missing) {
         Fail(load, {{job.display, "",

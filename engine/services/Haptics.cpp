@@ -1,6 +1,9 @@
 #include "engine/services/Haptics.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <algorithm>
 
 #include "engine/core/Time.h"
@@ -51,6 +54,16 @@ void Haptics::Play(HapticKind kind) {
     if (m_requests.size() >= 2 * kKeptRequests)
         m_requests.erase(m_requests.begin(), m_requests.end() - static_cast<std::ptrdiff_t>(kKeptRequests));
     m_requests.push_back({kind, Time::RealTimeSinceStart(), Rumble(PatternOf(kind))});
+#ifdef __EMSCRIPTEN__
+    // A phone's browser vibrates through the page where it has the call, and
+    // only once the page has been touched (it refuses, with a warning, before).
+    EM_ASM(
+            {
+                if (navigator.vibrate && navigator.userActivation && navigator.userActivation.hasBeenActive)
+                    navigator.vibrate($0);
+            },
+            PatternOf(kind).milliseconds);
+#endif
 }
 
 int Haptics::Rumble(const HapticPattern& pattern) {

@@ -2,8 +2,9 @@
 // Haptics: short vibrations the game asks for on wins, losses, shots and
 // hits. Each request is recorded (kind and real time) in order, the latest
 // thousand or more kept; where a game controller with rumble is attached it
-// rumbles with the kind's pattern. Phones' vibrators are out of reach of this desktop build, so the
-// record is what a test or a person checks.
+// rumbles with the kind's pattern. The browser build also vibrates the
+// phone through the page (for the pattern's length); the desktop has no
+// vibrator, so there the record is what a test or a person checks.
 //
 // Controllers are looked for only in a windowed run (SDL's video is up);
 // headless and test runs record without touching SDL. A controller that

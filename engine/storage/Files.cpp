@@ -11,6 +11,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/core/ErrorLine.h"
 #include "engine/core/Log.h"
@@ -222,11 +225,25 @@ std::optional<std::string> Files::ReadText(const Path& file, std::string* error,
 }
 
 bool Files::WriteTextAtomic(const Path& file, std::string_view text, std::string* error) {
-    return engine::WriteTextAtomic(file, text, nullptr, error);
+    if (!engine::WriteTextAtomic(file, text, nullptr, error)) return false;
+    Persist();
+    return true;
+}
+
+void Files::Persist() {
+#ifdef __EMSCRIPTEN__
+    // The page's script (apps/web/storage.js) mounts the data directory and copies it.
+    EM_ASM({
+        if (Module.tolmPersist) Module.tolmPersist();
+    });
+#endif
 }
 
 bool Files::Delete(const Path& file, std::string* error) {
-    if (::unlink(file.c_str()) == 0 || errno == ENOENT) return true;
+    if (::unlink(file.c_str()) == 0 || errno == ENOENT) {
+        Persist();
+        return true;
+    }
     return Report(error, "Files: cannot delete " + file.string() + ": " + Reason(errno));
 }
 

@@ -73,6 +73,15 @@ public:
     // Cost: two fsyncs, milliseconds on a real disk, and a directory scan.
     static bool WriteTextAtomic(const Path& file, std::string_view text, std::string* error = nullptr);
 
+    // Makes the writes acknowledged so far outlast the program. The browser
+    // build keeps the data directory in memory, backed by the page's
+    // IndexedDB; this starts copying it there (in the background, in order:
+    // a write that follows one in flight is copied after it), so a reload
+    // or a closed tab keeps it. The desktop's writes are synced as they go,
+    // so there it does nothing. Every write that reports success (the
+    // atomic text write, the stored settings) calls it.
+    static void Persist();
+
     // Removes a file (not a directory). True when nothing is left at the
     // path, including when nothing was there.
     static bool Delete(const Path& file, std::string* error = nullptr);

@@ -620,7 +620,10 @@ bool Commit(StoredSettings::Connection& db, sqlite3_stmt* statement, int rc, std
         return false;
     }
     if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) {
+        Files::Persist();
+        return true;
+    }
     Log::Error("StoredSettings: cannot " + std::string(what) + " in " + where + ": " + db.Message());
     return false;
 }

@@ -1,10 +1,14 @@
 // The OpenGL backend, drawn offscreen and read back: what a player would see.
 
+#include <cstring>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <string>
 
 #include "engine/core/Transform.h"
 #include "engine/render/Bitmap.h"
+#include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleEffect.h"
@@ -201,6 +205,44 @@ TEST_F(GlRenderTest, AScreenshotIsAnOpaquePngTheRightWayUp) {
     EXPECT_EQ(raw[static_cast<std::size_t>((h - 1) * w * 4) + 2], 255);
     EXPECT_EQ(raw[static_cast<std::size_t>((h - 1) * w * 4) + 3], 255);
     stbi_image_free(raw);
+}
+
+// The browser build compiles the same shader sources as GLSL ES 3.00
+// (WebGL2), which refuses much that desktop GLSL takes (an int where a float
+// is wanted, a missing precision): each program, with the browser's version
+// line, must compile here too, where the driver speaks ES 3.0's language.
+TEST_F(GlRenderTest, EveryShaderAlsoCompilesAsTheBrowserBuildsGlslEs) {
+    if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility"))
+        GTEST_SKIP() << "the driver has no GLSL ES 3.00 (GL_ARB_ES3_compatibility)";
+    const std::size_t desktopLine = std::strlen(TOLM_GLSL_DESKTOP);
+    auto compile = [&](GLenum kind, const char* source, std::string& log) {
+        ASSERT_EQ(std::string(source).rfind(TOLM_GLSL_DESKTOP, 0), 0u) << "a shader without the version line";
+        const std::string browser = std::string(TOLM_GLSL_BROWSER) + (source + desktopLine);
+        const char* text = browser.c_str();
+        GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        char info[1024] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        if (!ok) log += info;
+        glDeleteShader(shader);
+    };
+    const struct {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+    } programs[] = {{"mesh", gl_shaders::kMeshVertex, gl_shaders::kMeshFragment},
+                    {"line", gl_shaders::kLineVertex, gl_shaders::kLineFragment},
+                    {"particle", gl_shaders::kParticleVertex, gl_shaders::kParticleFragment},
+                    {"ui", gl_shaders::kUiVertex, gl_shaders::kUiFragment}};
+    for (const auto& program : programs) {
+        std::string log;
+        compile(GL_VERTEX_SHADER, program.vertex, log);
+        compile(GL_FRAGMENT_SHADER, program.fragment, log);
+        EXPECT_EQ(log, "") << "the " << program.name << " shaders as GLSL ES 3.00";
+    }
 }
 
 }  // namespace
