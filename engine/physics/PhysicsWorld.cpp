@@ -925,6 +925,12 @@ Collider* PhysicsWorld::ColliderAt(const PhysicsTag& tag, int childIndex) const 
     return b->m_shapes[static_cast<std::size_t>(childIndex)];
 }
 
+Collider* PhysicsWorld::SoleCollider(const PhysicsTag& tag) const {
+    if (tag.collider) return tag.collider;
+    const RigidBody* b = tag.body;
+    return b && !b->m_compound && b->m_shapes.size() == 1 ? b->m_shapes[0] : nullptr;
+}
+
 void PhysicsWorld::GatherContacts() {
     m_touches.clear();
     m_points.clear();
@@ -936,6 +942,11 @@ void PhysicsWorld::GatherContacts() {
         const PhysicsTag* t0 = TagOf(m->getBody0());
         const PhysicsTag* t1 = TagOf(m->getBody1());
         if (!t0 || !t1) continue;
+        // With one collider a side (most bodies), whether anything hears the
+        // pair is known before its points are looked at.
+        Collider* sole0 = SoleCollider(*t0);
+        Collider* sole1 = SoleCollider(*t1);
+        if (sole0 && sole1 && !HasReceivers(*sole0) && !HasReceivers(*sole1)) continue;
         const bool trigger = t0->trigger || t1->trigger;
         for (int k = 0; k < count; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);

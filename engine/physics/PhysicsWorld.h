@@ -187,6 +187,9 @@ private:
     bool Silent(const Component& c);
     // Fills m_receivers with what may handle own's messages; false if nothing.
     bool CollectReceivers(const Collider& own);
+    // The one collider a Bullet object stands for, or nullptr when it holds
+    // several (a compound body's shapes).
+    Collider* SoleCollider(const PhysicsTag& tag) const;
     // Whether CollectReceivers finds anything for it, looked at once a step.
     bool HasReceivers(Collider& collider);
     // To the components CollectReceivers found.
