@@ -52,8 +52,6 @@ const std::string& GameSounds::PathOf(Cue cue) const {
     return *paths[static_cast<std::size_t>(cue)];
 }
 
-GameAudio::GameAudio(engine::World& world) : m_world(world) {}
-
 GameAudio& GameAudio::Current() { return engine::World::Current().Service<GameAudio>(); }
 
 void GameAudio::Boot() {

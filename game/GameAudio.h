@@ -63,7 +63,7 @@ public:
 
 class GameAudio final : public engine::WorldService {
 public:
-    explicit GameAudio(engine::World& world);
+    explicit GameAudio(engine::World&) {}
     static GameAudio& Current();
 
     // Loads "audio/GameSounds" and every sound it names (a missing asset
@@ -86,7 +86,6 @@ private:
     void PlayCue(Cue cue, float pan);
     static void Apply(Switch which, bool on);
 
-    engine::World& m_world;
     const GameSounds* m_sounds = nullptr;
     std::array<const engine::audio::Sound*, kCueCount> m_cues{};
     bool m_booted = false;

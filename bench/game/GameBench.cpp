@@ -118,13 +118,21 @@ bool Populate(GameRun& run) {
     return static_cast<int>(run.World().FindAll<EnemyController>().size()) == kLiveEnemies;
 }
 
-void BM_StressFrame(benchmark::State& state) {
+// The stress level loaded and populated, its content links in a directory
+// of their own: what every stress benchmark starts from.
+struct StressWorld {
     tolm::bench::TemporaryDirectory links;
-    GameRun run(StressContent(links.Path()));
-    if (!Populate(run)) {
+    GameRun run{StressContent(links.Path())};
+    bool populated = Populate(run);
+};
+
+void BM_StressFrame(benchmark::State& state) {
+    StressWorld stress;
+    if (!stress.populated) {
         state.SkipWithError("the stress level did not load or populate");
         return;
     }
+    GameRun& run = stress.run;
     tolm::bench::TimeEach(state, kTimedFrames, "frame failed", "slow_frames", [&](int) {
         run.World().Frame(kStep);
         return true;
@@ -136,12 +144,12 @@ void BM_StressFrame(benchmark::State& state) {
 }
 
 void BM_StressPhysicsStep(benchmark::State& state) {
-    tolm::bench::TemporaryDirectory links;
-    GameRun run(StressContent(links.Path()));
-    if (!Populate(run)) {
+    StressWorld stress;
+    if (!stress.populated) {
         state.SkipWithError("the stress level did not load or populate");
         return;
     }
+    GameRun& run = stress.run;
     engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(run.World());
     tolm::bench::TimeEach(state, kTimedFrames, "step failed", "slow_steps", [&](int) {
         physics.SimulatePhysics(kStep);
@@ -269,12 +277,12 @@ private:
 };
 
 void BM_StressBulletStep(benchmark::State& state) {
-    tolm::bench::TemporaryDirectory links;
-    GameRun run(StressContent(links.Path()));
-    if (!Populate(run)) {
+    StressWorld stress;
+    if (!stress.populated) {
         state.SkipWithError("the stress level did not load or populate");
         return;
     }
+    GameRun& run = stress.run;
     engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(run.World());
     physics.SyncTransforms();
     PlainCopy plain(physics.Backend());
